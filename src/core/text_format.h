@@ -1,0 +1,29 @@
+#pragma once
+
+// Small text builders over caller-supplied, zero-terminated byte buffers. Each
+// returns the position of the terminator it wrote, so that calls chain.
+// The destination must be large enough: CopyText needs the source length (or
+// `limit`) plus one, FormatInt 40 bytes, FormatReal 64 bytes.
+
+namespace kelvo {
+
+// Copies `source` up to its terminator, or at most `limit` characters when
+// limit > 0, and terminates the copy.
+char* CopyText(const char* source, char* destination, int limit);
+// CopyText onto the end of the text already in `destination`.
+char* AppendText(const char* source, char* destination, int limit);
+
+// Writes `value` in decimal. The low byte of `flags` is the width n (0 means 11,
+// more than 38 means 38): a text of more than n characters keeps its last n
+// with the first of them replaced by "~". Flag 0x200 puts "+" before a value
+// that is not negative. There is no padding.
+char* FormatInt(char* destination, int value, int flags);
+inline constexpr int FORMAT_PLUS = 0x200;
+
+// Writes `value` with d significant digits (the low byte of `flags`, 0 means 18;
+// a negative flags value counts as 0): no digit before the point below 1, an
+// exponent outside three digits around the point, the last mantissa character
+// cut rather than rounded, trailing zeros removed.
+char* FormatReal(char* destination, double value, int flags);
+
+}  // namespace kelvo
