@@ -18,8 +18,15 @@ set(KELVO_WARNING_FLAGS
 # a fused multiply-add changes the row whose imaginary part is exactly 0.
 set(KELVO_FLOAT_FLAGS -ffp-contract=off)
 
+# Release binaries must run on any x86-64 processor, not only on the build
+# machine's: name the baseline instruction set instead of trusting the default.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  set(KELVO_ARCH_FLAGS -march=x86-64 -mtune=generic)
+endif()
+
 function(kelvo_apply_flags target)
-  target_compile_options(${target} PRIVATE ${KELVO_WARNING_FLAGS} ${KELVO_FLOAT_FLAGS})
+  target_compile_options(${target} PRIVATE ${KELVO_WARNING_FLAGS} ${KELVO_FLOAT_FLAGS}
+                         ${KELVO_ARCH_FLAGS})
 endfunction()
 
 if(KELVO_SANITIZE)
