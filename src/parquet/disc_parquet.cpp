@@ -33,9 +33,15 @@ void ApplyColorOption(std::uint32_t options) {
     const std::uint32_t first = kColorPair[swapped ? 1 : 0];
     const std::uint32_t second = kColorPair[swapped ? 0 : 1];
     auto red = [](std::uint32_t stored) { return static_cast<std::int32_t>(stored & 0xFF); };
-    auto green = [](std::uint32_t stored) { return static_cast<std::int32_t>((stored >> 8) & 0xFF); };
-    auto blue = [](std::uint32_t stored) { return static_cast<std::int32_t>((stored >> 16) & 0xFF); };
-    auto pixel = [&](std::uint32_t stored) { return red(stored) << 16 | green(stored) << 8 | blue(stored); };
+    auto green = [](std::uint32_t stored) {
+        return static_cast<std::int32_t>((stored >> 8) & 0xFF);
+    };
+    auto blue = [](std::uint32_t stored) {
+        return static_cast<std::int32_t>((stored >> 16) & 0xFF);
+    };
+    auto pixel = [&](std::uint32_t stored) {
+        return red(stored) << 16 | green(stored) << 8 | blue(stored);
+    };
     g_discColors = {red(first),  green(first),  blue(first),  pixel(first),
                     red(second), green(second), blue(second), pixel(second)};
 }

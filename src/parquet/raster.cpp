@@ -91,11 +91,13 @@ void TransformSquare(int kind, Cell* cells, int width, int height, int stride) {
             break;
         case TRANSFORM_BELOW_ANTI_DIAGONAL:
             for (int i = 0; i < side; ++i)
-                for (int j = 0; i + j < side - 1; ++j) cell(side - 1 - j, side - 1 - i) = cell(i, j);
+                for (int j = 0; i + j < side - 1; ++j)
+                    cell(side - 1 - j, side - 1 - i) = cell(i, j);
             break;
         case TRANSFORM_ABOVE_ANTI_DIAGONAL:
             for (int i = 0; i < side; ++i)
-                for (int j = 0; i + j < side - 1; ++j) cell(i, j) = cell(side - 1 - j, side - 1 - i);
+                for (int j = 0; i + j < side - 1; ++j)
+                    cell(i, j) = cell(side - 1 - j, side - 1 - i);
             break;
         case TRANSFORM_ABOVE_DIAGONAL:
             for (int i = 0; i < side; ++i)

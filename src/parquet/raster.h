@@ -75,18 +75,18 @@ void MapRect(const Cell* source, Cell* destination, int width, int height,
 
 // Kinds of TransformSquare. With m = min(width, height), for cell (row, column):
 enum TransformKind : int {
-    TRANSFORM_MIRROR = 1,               // swap (r, k) and (r, w-1-k) for k < w/2
-    TRANSFORM_FLIP = 2,                 // swap rows k and h-1-k for k < h/2
-    TRANSFORM_TRANSPOSE = 3,            // m*m square: swap (i, j) and (j, i), i < j
-    TRANSFORM_ANTI_TRANSPOSE = 4,       // m*m square: swap (i, j) and (m-1-j, m-1-i), i+j < m-1
-    TRANSFORM_RIGHT_FROM_LEFT = 5,      // (r, w-1-k) := (r, k) for k < w/2
-    TRANSFORM_LEFT_FROM_RIGHT = 6,      // (r, k) := (r, w-1-k) for k < w/2
-    TRANSFORM_BOTTOM_FROM_TOP = 7,      // row h-1-k := row k for k < h/2
-    TRANSFORM_TOP_FROM_BOTTOM = 8,      // row k := row h-1-k for k < h/2
-    TRANSFORM_BELOW_DIAGONAL = 9,       // (j, i) := (i, j) for i < j < m
-    TRANSFORM_BELOW_ANTI_DIAGONAL = 10, // (m-1-j, m-1-i) := (i, j) for i+j < m-1
-    TRANSFORM_ABOVE_ANTI_DIAGONAL = 11, // (i, j) := (m-1-j, m-1-i) for i+j < m-1
-    TRANSFORM_ABOVE_DIAGONAL = 12,      // (i, j) := (j, i) for i < j < m
+    TRANSFORM_MIRROR = 1,                // swap (r, k) and (r, w-1-k) for k < w/2
+    TRANSFORM_FLIP = 2,                  // swap rows k and h-1-k for k < h/2
+    TRANSFORM_TRANSPOSE = 3,             // m*m square: swap (i, j) and (j, i), i < j
+    TRANSFORM_ANTI_TRANSPOSE = 4,        // m*m square: swap (i, j) and (m-1-j, m-1-i), i+j < m-1
+    TRANSFORM_RIGHT_FROM_LEFT = 5,       // (r, w-1-k) := (r, k) for k < w/2
+    TRANSFORM_LEFT_FROM_RIGHT = 6,       // (r, k) := (r, w-1-k) for k < w/2
+    TRANSFORM_BOTTOM_FROM_TOP = 7,       // row h-1-k := row k for k < h/2
+    TRANSFORM_TOP_FROM_BOTTOM = 8,       // row k := row h-1-k for k < h/2
+    TRANSFORM_BELOW_DIAGONAL = 9,        // (j, i) := (i, j) for i < j < m
+    TRANSFORM_BELOW_ANTI_DIAGONAL = 10,  // (m-1-j, m-1-i) := (i, j) for i+j < m-1
+    TRANSFORM_ABOVE_ANTI_DIAGONAL = 11,  // (i, j) := (m-1-j, m-1-i) for i+j < m-1
+    TRANSFORM_ABOVE_DIAGONAL = 12,       // (i, j) := (j, i) for i < j < m
 };
 
 // Rearranges the width x height array in place by `kind` (1..12 as listed
@@ -111,11 +111,11 @@ void CopyTransformed(int kind, const Cell* source, Cell* destination, int width,
 // ---------------------------------------------------------------------------
 
 // Flags of RingParams.
-inline constexpr std::int32_t RING_FLOOR_MASK = 0xFF;          // floor of RingAccumulate
-inline constexpr std::int32_t RING_MODE_MASK = 0xF00;          // mode of RingMask
+inline constexpr std::int32_t RING_FLOOR_MASK = 0xFF;  // floor of RingAccumulate
+inline constexpr std::int32_t RING_MODE_MASK = 0xF00;  // mode of RingMask
 inline constexpr int RING_MODE_SHIFT = 8;
-inline constexpr std::int32_t RING_RISING = 0x01000000;        // rising gradient (wins)
-inline constexpr std::int32_t RING_FALLING = 0x02000000;       // falling gradient
+inline constexpr std::int32_t RING_RISING = 0x01000000;   // rising gradient (wins)
+inline constexpr std::int32_t RING_FALLING = 0x02000000;  // falling gradient
 
 // Parameters of one circle walk and its plotter. Each drawing owns one block
 // and sets the fields before each walk; the walker and the plotters keep no

@@ -26,8 +26,10 @@ constexpr std::size_t kBlockBytes =
     (Layout::kBytes + kAllocationGranularity - 1) / kAllocationGranularity * kAllocationGranularity;
 
 static_assert(Layout::kCells * sizeof(Cell) == Layout::kBytes);
-static_assert(Layout::kScratchC + Layout::kScratchCells <= static_cast<int>(Layout::kTileAreaByte / sizeof(Cell)));
-static_assert((Layout::kTrackBlockCount - 1) * Layout::kTrackBlockCells + Layout::kTrackBlockCells <=
+static_assert(Layout::kScratchC + Layout::kScratchCells <=
+              static_cast<int>(Layout::kTileAreaByte / sizeof(Cell)));
+static_assert((Layout::kTrackBlockCount - 1) * Layout::kTrackBlockCells +
+                  Layout::kTrackBlockCells <=
               Layout::kScratchCells);
 
 void* g_block = nullptr;
@@ -48,7 +50,8 @@ void PlaceRegions(Cell* block) {
         // The tile area starts at a fixed byte offset, rounded down to 8 bytes.
         const std::uintptr_t address =
             (reinterpret_cast<std::uintptr_t>(block) + Layout::kTileAreaByte) & ~std::uintptr_t{7};
-        const std::size_t offsetCells = (address - reinterpret_cast<std::uintptr_t>(block)) / sizeof(Cell);
+        const std::size_t offsetCells =
+            (address - reinterpret_cast<std::uintptr_t>(block)) / sizeof(Cell);
         g_tileArea = block + offsetCells;
         g_tileAreaCells = Layout::kCells - static_cast<int>(offsetCells);
     }

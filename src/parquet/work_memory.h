@@ -22,19 +22,19 @@ namespace kelvo {
 struct ParquetWorkMemory {
     static constexpr std::size_t kBytes = 484136;
     static constexpr int kCells = 121034;
-    static constexpr int kScratchCells = 82 * 82;             // each scratch buffer
-    static constexpr int kScratchA = 0;                       // g_scratchA
-    static constexpr int kScratchB = kScratchCells;           // g_scratchB
-    static constexpr int kScratchC = 2 * kScratchCells;       // g_scratchC
+    static constexpr int kScratchCells = 82 * 82;        // each scratch buffer
+    static constexpr int kScratchA = 0;                  // g_scratchA
+    static constexpr int kScratchB = kScratchCells;      // g_scratchB
+    static constexpr int kScratchC = 2 * kScratchCells;  // g_scratchC
     static constexpr int kTrackBlockCount = 6;
-    static constexpr int kTrackBlockCells = 1032;             // block k at k * 1032
-    static constexpr std::size_t kTileAreaByte = 134488;      // rounded down to 8 bytes
+    static constexpr int kTrackBlockCells = 1032;         // block k at k * 1032
+    static constexpr std::size_t kTileAreaByte = 134488;  // rounded down to 8 bytes
     static constexpr int kTiles36Count = 8;
-    static constexpr int kTiles36Cells = 36 * 36;             // used as 35 x 35, stride 35
+    static constexpr int kTiles36Cells = 36 * 36;  // used as 35 x 35, stride 35
     static constexpr int kTiles64Count = 14;
-    static constexpr int kTiles64Cells = 64 * 64;             // used as s x s, s <= 63
+    static constexpr int kTiles64Cells = 64 * 64;  // used as s x s, s <= 63
     static constexpr int kTiles82Count = 12;
-    static constexpr int kTiles82Cells = 82 * 82;             // used as s x s, s <= 81
+    static constexpr int kTiles82Cells = 82 * 82;  // used as s x s, s <= 81
 };
 
 // Scratch buffers of 82 x 82 cells each.
