@@ -1,0 +1,32 @@
+#pragma once
+
+// Texts of the main dialog: the window caption and the reading of the number
+// box. Both are plain functions of their inputs.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// The caption for the mode word and the caption value: "Kelvo " and the value
+// with 15 significant digits in the set view; "Parquet " and the value cut to a
+// whole number in the parquet view, or "Parquet " alone when the value is 0.
+std::string BuildCaption(std::uint32_t mode, double value);
+
+// The value truncated toward zero to a 32-bit integer; NaN, infinities and
+// values beyond 64 bits give 0, larger values keep their low 32 bits.
+std::int32_t TruncateToInt32(double value);
+
+// Reads a number the way the C library's atoi does (leading blanks, a sign,
+// digits up to the first other character; no digits gives 0), except that a
+// value beyond the 32-bit range is held at the nearest end of it instead of
+// being undefined.
+int ReadNumber(std::string_view text);
+
+// The numbers the box accepts: -999 to 999 without 0.
+constexpr bool IsAcceptedNumber(int number) {
+    return number != 0 && number <= 999 && number >= -999;
+}
+
+}  // namespace kelvo
