@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QSet>
 #include <QStringList>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -171,8 +170,8 @@ TEST(KelvoResources, ApplicationIconHasBothSizes) {
 
 int main(int argc, char** argv) {
     // Test discovery runs this binary at build time without the test's environment.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
