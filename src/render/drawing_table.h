@@ -38,4 +38,10 @@ inline constexpr int kParquetDrawingCount = 6;
 // The table, indexed by the drawing index of the parquet view.
 const ParquetDrawing& ParquetDrawingAt(int index);
 
+// Tests put a drawing of their own in place of entry `index` (0 to 5); nullptr
+// gives the entry back. The render loop asks for its drawing through this
+// override. Call it only while the render thread is idle or does not exist;
+// the drawing must stay alive until it is replaced.
+void SetParquetDrawingForTesting(int index, const ParquetDrawing* drawing);
+
 }  // namespace kelvo

@@ -22,6 +22,12 @@ void SendRequest(std::uint32_t request, bool running);
 // Sends REQ_STOP, wakes a pacing wait, and blocks until the thread is idle.
 void StopRendering();
 
+// Blocks until the render thread stands at its idle point (after Start, for
+// instance). Like StopRendering and RestartAndWait it checks where the thread
+// really is, so an idle signal left over from a run that ended by itself
+// cannot release it early.
+void WaitForRenderIdle();
+
 // Stores REQ_GO, wakes the thread and blocks until it has woken (g_hAckEvent).
 void SendGo();
 

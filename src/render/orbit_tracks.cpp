@@ -1,0 +1,393 @@
+// Orbit tracks of set drawings 3 to 5.
+//
+// Sections: 1. Frame set-up  2. Plot positions and plotting
+//           3. Pre-pass  4. Row start  5. Rows  6. Row end
+
+#include "render/orbit_tracks.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "core/mode.h"
+#include "core/render_link.h"
+#include "render/pacing.h"
+
+namespace kelvo {
+
+std::int32_t g_gridFactor = 1;
+std::int32_t g_subSteps = 0;
+std::int32_t g_lastPoint[kLastPointEntries];
+bool g_rowEmpty = true;
+std::uint32_t g_trackColor = 0;
+std::uint32_t g_rampColors[kMaxRampColors];
+
+namespace {
+
+// The current row's settled colour G.
+std::uint32_t g_rowColor = 0;
+// Drawing 5: the iterate before the current one.
+Complex g_previousIterate;
+
+constexpr double kViewHalfSide = 2.15;
+constexpr double kViewSide = 4.3;
+constexpr double kDashViewFactor = 1.4;
+constexpr double kSquareSpan = 3.0;
+constexpr double kSoftSpan = 2.56;
+
+std::uint32_t* PixelsAt(std::int32_t index) { return g_pixels + index; }
+
+// The progress mark of grid row J in picture row 0.
+void PutProgressMark(const SetFrame& frame, std::int32_t row) {
+    const auto column = static_cast<std::int64_t>(row) * frame.width / frame.rows;
+    g_pixels[column] = kProgressMark;
+}
+
+std::int32_t PictureArea(const SetFrame& frame) { return frame.width * frame.height; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 1. Frame set-up
+// ---------------------------------------------------------------------------
+
+std::int32_t TracksHoldIntervals(std::int32_t drawing) { return drawing == 3 ? 40 : 20; }
+
+void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
+    g_nextDueTick = g_nowTick.load() + g_frameInterval.load();
+    dialog.m_value = frame.exponent;
+
+    // The option bits are read once here; a change during the frame counts
+    // from the next frame set-up on.
+    const std::uint32_t mode = dialog.m_mode.load();
+    const bool lowResolution = (mode & MODE_OPT_A) != 0;
+    const bool lowDepth = (mode & MODE_OPT_B) != 0;
+    const bool lowInterpolations = (mode & MODE_OPT_C) != 0;
+    double viewFactor = frame.scale;
+    frame.subSteps = 0;
+    switch (frame.drawing) {
+        case 4:
+            frame.gridFactor = lowResolution ? 8 : 1;
+            frame.iterationLimit = lowDepth ? 8 : 6;
+            frame.span = kSquareSpan;
+            viewFactor = kDashViewFactor * frame.scale;
+            break;
+        case 5:
+            frame.gridFactor = lowResolution ? 5 : 2;
+            frame.iterationLimit = lowDepth ? 5 : 3;
+            frame.subSteps = lowInterpolations ? 16 : 8;
+            frame.span = kSoftSpan;
+            viewFactor = kDashViewFactor * frame.scale;
+            for (std::int32_t j = 0; j <= frame.subSteps; ++j) {
+                const auto level = static_cast<std::uint32_t>(j * 128 / frame.subSteps + 127);
+                g_rampColors[j] = (level << 16) | (level << 8) | (level - 70);
+            }
+            break;
+        default:
+            frame.gridFactor = lowResolution ? 4 : 1;
+            frame.iterationLimit = lowDepth ? 24 : 16;
+            if (frame.exponent < 1.9999) frame.iterationLimit *= 2;
+            frame.span = kSquareSpan;
+            break;
+    }
+    g_gridFactor = frame.gridFactor;
+    g_subSteps = frame.subSteps;
+    frame.columns = frame.gridFactor * frame.width;
+    frame.rows = frame.gridFactor * frame.height;
+
+    // A square of side span centred on 0, whatever the picture size.
+    frame.x0 = -(static_cast<double>((frame.width + 1) >> 1) * frame.span / frame.width);
+    frame.y0 = static_cast<double>((frame.height + 1) >> 1) * frame.span / frame.height;
+    frame.exchangeAxes = (mode & MODE_OPT_RADIO) != 0;
+    if (frame.exchangeAxes) {
+        const double columnOrigin = -frame.y0;
+        const double rowOrigin = frame.span + frame.x0;
+        frame.x0 = columnOrigin;
+        frame.y0 = rowOrigin;
+    }
+
+    frame.viewLeft = -kViewHalfSide * viewFactor;
+    frame.viewTop = kViewHalfSide * viewFactor;
+    frame.viewSize = kViewSide * viewFactor;
+    frame.viewInverse = 1 / frame.viewSize;
+
+    dialog.PostRenderStatus(RS_CAPTION, frame.frame);
+}
+
+RowColors TrackRowColors(std::int32_t frameCounter, std::int32_t row, std::int32_t rows) {
+    // A triangle wave over the low 8 bits: up while bit 8 is clear, down while set.
+    const auto triangle = [](std::int64_t value) -> std::int32_t {
+        const auto low = static_cast<std::int32_t>(value & 0xFF);
+        return (value & 0x100) != 0 ? 255 - low : low;
+    };
+    const std::int64_t a = ((32 * static_cast<std::int64_t>(frameCounter) + row) * 512) / rows;
+    const std::int32_t saturation = std::max(triangle(a), 95);
+    const std::int32_t brightness = std::max(triangle(2 * a + 127), 63);
+    RowColors colors;
+    colors.settled = (static_cast<std::uint32_t>(brightness & 0xFE) << 16) |
+                     (static_cast<std::uint32_t>(saturation & 0xFE) << 8);
+    colors.fresh = colors.settled | (saturation >= 128 ? 0x6100u : 0x8100u) |
+                   (brightness >= 128 ? 0xF10000u : 0x810000u);
+    return colors;
+}
+
+// ---------------------------------------------------------------------------
+// 2. Plot positions and plotting
+// ---------------------------------------------------------------------------
+
+PlotPosition PlotPositionOf(const SetFrame& frame, Complex z) {
+    PlotPosition position;
+    position.x =
+        TruncateToInt32((z.re - frame.viewLeft) * frame.viewInverse * frame.width + 0.5);
+    position.y =
+        TruncateToInt32((frame.viewTop - z.im) * frame.viewInverse * frame.height + 0.5);
+    return position;
+}
+
+namespace {
+
+struct PlotTargets {
+    bool drawable = false;
+    std::int32_t target = 0;  // pixel index of the point
+    std::int32_t mid = 0;     // pixel index halfway to the previous parameter's point
+};
+
+// Finds where a point with plot index `index` goes and remembers it for the
+// next parameter of the row. Both indexes lie inside the picture: the point is
+// drawable, and so was the remembered one.
+PlotTargets LocatePoint(const SetFrame& frame, Complex z, std::int32_t index) {
+    PlotTargets result;
+    const bool indexed = index >= 0 && index < kLastPointEntries;
+    const PlotPosition position = PlotPositionOf(frame, z);
+    if (!IsDrawable(frame, position)) {
+        if (indexed) g_lastPoint[index] = -1;
+        return result;
+    }
+    g_rowEmpty = false;
+    result.drawable = true;
+    result.target = position.y * frame.width + position.x;
+    result.mid = result.target;
+    if (indexed) {
+        const std::int32_t last = g_lastPoint[index];
+        if (last != -1) {
+            const std::int32_t lastX = last & 0xFFFF;
+            const std::int32_t lastY = last >> 16;
+            result.mid = ((lastY + position.y + 1) >> 1) * frame.width +
+                         ((lastX + position.x + 1) >> 1);
+        }
+        g_lastPoint[index] = (position.y << 16) | position.x;
+    }
+    return result;
+}
+
+// Drawings 4 and 5: the point in a plain colour, and its midpoint when the
+// exponent is a whole number.
+void PlotSolidPoint(const SetFrame& frame, Complex z, std::int32_t index, std::uint32_t color) {
+    const PlotTargets targets = LocatePoint(frame, z, index);
+    if (!targets.drawable) return;
+    *PixelsAt(targets.target) = color;
+    if (frame.intExponent != 0) *PixelsAt(targets.mid) = color;
+}
+
+// Drawing 3: the fresh colour with a depth in the blue byte that grows over
+// the last quarter of the iterations. An odd blue byte marks a pixel already
+// drawn with a depth, which keeps the larger one.
+void PlotDepthPoint(const SetFrame& frame, Complex z, std::int32_t iteration) {
+    const PlotTargets targets = LocatePoint(frame, z, iteration);
+    if (!targets.drawable) return;
+    const std::int32_t limit = frame.iterationLimit;
+    const std::int32_t threeQuarters = (3 * limit) >> 2;
+    const std::int32_t deep = limit - threeQuarters >= 4 ? threeQuarters : limit - 4;
+    std::int32_t depth = 0;
+    if (iteration > deep) depth = ((iteration - deep) * 255 / (limit - deep)) | 1;
+    std::uint32_t& pixel = *PixelsAt(targets.target);
+    const auto blue = static_cast<std::int32_t>(pixel & 0xFF);
+    std::int32_t shade = 0x80;
+    if ((blue & 1) != 0) {
+        shade = std::max(blue, depth);
+    } else if (depth != 0) {
+        shade = depth;
+    }
+    pixel = g_trackColor | static_cast<std::uint32_t>(shade);
+    if (frame.intExponent != 0) {
+        std::uint32_t& middle = *PixelsAt(targets.mid);
+        middle = g_trackColor | (middle & 0xFF);
+    }
+}
+
+// Drawing 5: a short curve of N + 1 points from z_s back toward z_(s-1):
+// alternately images X(Q) + c of a point Q moving from z_(s-1) toward z_s and
+// midpoints of neighbours, in the grey ramp.
+void PlotSoftCurve(const SetFrame& frame, std::int32_t iteration, Complex z, Complex c) {
+    const std::int32_t subSteps = frame.subSteps;
+    const Complex step =
+        Scale(Subtract(z, g_previousIterate), 1 / (static_cast<double>(subSteps) * 1.2));
+    Complex moving = g_previousIterate;
+    Complex point = z;
+    Complex image;
+    for (std::int32_t i = 0;; ++i) {
+        PlotSolidPoint(frame, point, (subSteps + 1) * iteration + i, g_rampColors[i]);
+        if (i == subSteps) break;
+        if ((i & 1) != 0) {
+            point = image;
+        } else {
+            moving = Add(moving, step);
+            image = Add(ExponentStep(moving, frame.intExponent, frame.exponent), c);
+            const Complex sum = Add(point, image);
+            point = Complex{sum.re / 2, sum.im / 2};
+        }
+    }
+}
+
+void PlotIterate(const SetFrame& frame, std::int32_t iteration, Complex z, Complex c) {
+    if (frame.drawing == 5) {
+        if (iteration >= 2) PlotSoftCurve(frame, iteration, z, c);
+        g_previousIterate = z;
+        return;
+    }
+    if (iteration < 2) return;
+    if (frame.drawing == 4) {
+        PlotSolidPoint(frame, z, iteration, kDashRowColor);
+    } else {
+        PlotDepthPoint(frame, z, iteration);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 3. Pre-pass
+// ---------------------------------------------------------------------------
+
+PrePassResult RunPrePass(DialogState& dialog, const SetFrame& frame) {
+    std::fill_n(g_pixels, frame.width, 0u);
+    const std::int32_t stride = frame.gridFactor;
+    std::int32_t row = 0;
+    while (row < frame.rows) {
+        PutProgressMark(frame, row);
+        const double rowValue = GridRowValue(frame, row);
+        bool found = false;
+        for (std::int32_t column = 0; column < frame.columns && !found; column += stride) {
+            const Complex c = GridParameter(frame, rowValue, GridColumnValue(frame, column));
+            Complex z;
+            for (std::int32_t s = 1; s <= frame.iterationLimit; ++s) {
+                z = Add(ExponentStep(z, frame.intExponent, frame.exponent), c);
+                if (s == 1) {
+                    if (!(z.re * z.re + z.im * z.im < 4.0)) break;
+                } else {
+                    found = IsDrawable(frame, PlotPositionOf(frame, z));
+                    break;
+                }
+            }
+        }
+        const std::uint32_t request = TakeRequest();
+        if (found || request != 0) {
+            std::fill(g_pixels + frame.width, g_pixels + PictureArea(frame), 0u);
+            return {request, found ? row : frame.rows};
+        }
+        row += 2 * stride;
+        if (g_request.load() == 0) {
+            dialog.PresentRows(0, 1, dialog.m_picRect.left,
+                               dialog.m_picRect.top + frame.height - 1);
+        }
+    }
+    return {0, frame.rows};
+}
+
+// ---------------------------------------------------------------------------
+// 4. Row start
+// ---------------------------------------------------------------------------
+
+void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row) {
+    g_rowEmpty = true;
+    std::fill(std::begin(g_lastPoint), std::end(g_lastPoint), -1);
+    switch (frame.drawing) {
+        case 4:
+            g_rowColor = kDashRowColor;
+            dialog.ClearFrame(CLEAR_BLACK);
+            break;
+        case 5: {
+            // Older tracks fade: red and blue to 3/4, green to 5/6.
+            std::uint32_t* pixels = g_pixels;
+            const std::int32_t area = PictureArea(frame);
+            for (std::int32_t i = 0; i < area; ++i) {
+                const std::uint32_t pixel = pixels[i];
+                if (pixel == 0) continue;
+                const std::uint32_t red = ((pixel >> 16) & 0xFF) * 3 / 4;
+                const std::uint32_t green = ((pixel >> 8) & 0xFF) * 5 / 6;
+                const std::uint32_t blue = (pixel & 0xFF) * 3 / 4;
+                pixels[i] = (red << 16) | (green << 8) | blue;
+            }
+            break;
+        }
+        default: {
+            const RowColors colors = TrackRowColors(frame.frame, row, frame.rows);
+            g_rowColor = colors.settled;
+            g_trackColor = colors.fresh;
+            break;
+        }
+    }
+    PutProgressMark(frame, row);
+}
+
+// ---------------------------------------------------------------------------
+// 5. Rows
+// ---------------------------------------------------------------------------
+
+bool ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
+    const double rowValue = GridRowValue(frame, row);
+    for (std::int32_t column = 0; column < frame.columns; ++column) {
+        const Complex c = GridParameter(frame, rowValue, GridColumnValue(frame, column));
+        IterateParameter(c, frame.iterationLimit, frame.intExponent, frame.exponent,
+                         [&frame, c](std::int32_t s, Complex z) { PlotIterate(frame, s, z, c); });
+        if (g_request.load(std::memory_order_relaxed) != 0) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// 6. Row end
+// ---------------------------------------------------------------------------
+
+std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing pacing) {
+    if (frame.drawing == 3) {
+        // The row's fresh tracks (bit 16 set) settle into the row colour and
+        // keep an odd depth shade.
+        std::uint32_t* pixels = g_pixels;
+        const std::int32_t area = PictureArea(frame);
+        for (std::int32_t i = 0; i < area; ++i) {
+            const std::uint32_t pixel = pixels[i];
+            if ((pixel & 0x10000) == 0) continue;
+            pixels[i] = g_rowColor | ((pixel & 1) != 0 ? (pixel & 0xFF) : 0);
+        }
+    }
+
+    std::uint32_t request = 0;
+    std::uint32_t waitFor = 0;
+    bool wait = false;
+    {
+        std::lock_guard guard(g_renderLock);
+        request = g_request.exchange(0);
+        const std::uint32_t interval = g_frameInterval.load();
+        const std::uint32_t now = g_nowTick.load();
+        if (TickDifference(g_nextDueTick, now - kDueTolerance) >= 0) {
+            // On time: wait for this row's due time, the next one is an interval later.
+            waitFor = g_nextDueTick;
+            g_nextDueTick += interval;
+            wait = true;
+        } else {
+            // More than the tolerance late: a new schedule from now, no catching up.
+            g_nextDueTick = now + interval;
+        }
+        // A row that plotted nothing is skipped without a wait.
+        wait = wait && request == 0 && !g_rowEmpty && pacing == FramePacing::Paced;
+        if (wait) g_waitTick = WaitTickFor(waitFor);
+    }
+    if (wait) {
+        g_hWakeEvent.Wait();
+        request = TakeRequest();
+    }
+    if (g_rowEmpty) row += frame.gridFactor - 1;
+    return request;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,91 @@
+#pragma once
+
+// Orbit tracks: set drawings 3, 4 and 5 plot the iterates z2, z3, ... of a grid
+// of parameters row by row instead of colouring each parameter. The set frame
+// loop (render/set_renderer.h) calls the hooks below at its frame set-up, its
+// pre-pass, each row start, each iterate and each row end.
+//
+// Rules for callers:
+// - Render thread only (or a test thread while no render thread exists), with
+//   the picture of the dialog in g_pixels.
+// - Call SetUpTracksFrame before any other hook of a frame; the frame record
+//   must not change between the hooks of that frame.
+// - Plot positions are clipped here: only positions with 0 <= x < W and
+//   1 <= y <= H - 1 are ever written; row 0 holds the progress marks.
+
+#include <cstdint>
+
+#include "core/dialog_state.h"
+#include "render/set_renderer.h"
+
+namespace kelvo {
+
+// Per-frame state of the tracks drawings (render thread only).
+inline constexpr int kLastPointEntries = 102;  // plot indexes up to 101 (drawing 5)
+inline constexpr int kMaxRampColors = 17;      // N + 1 for N up to 16
+
+extern std::int32_t g_gridFactor;
+extern std::int32_t g_subSteps;
+// Per plot index: (y << 16) | x plotted there for the previous parameter of the
+// row, or -1.
+extern std::int32_t g_lastPoint[kLastPointEntries];
+extern bool g_rowEmpty;
+extern std::uint32_t g_trackColor;
+extern std::uint32_t g_rampColors[kMaxRampColors];
+
+// Colour of the progress mark in row 0.
+inline constexpr std::uint32_t kProgressMark = 0x8EFE00;
+// Row colour G of drawing 4.
+inline constexpr std::uint32_t kDashRowColor = 0xFFFFC0;
+
+struct PlotPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// Frame set-up: due time, m_value, parameters from the option bits, grid
+// origin, view square, ramp, RS_CAPTION. Fills the tracks part of `frame`,
+// whose drawing, exponent, width and height are already set.
+void SetUpTracksFrame(DialogState& dialog, SetFrame& frame);
+
+// The settled row colour G and the fresh colour of drawing 3's row J.
+struct RowColors {
+    std::uint32_t settled = 0;
+    std::uint32_t fresh = 0;
+};
+RowColors TrackRowColors(std::int32_t frameCounter, std::int32_t row, std::int32_t rows);
+
+// Where iterate z lands in the picture, and whether it may be drawn there.
+PlotPosition PlotPositionOf(const SetFrame& frame, Complex z);
+inline bool IsDrawable(const SetFrame& frame, PlotPosition position) {
+    return position.x >= 0 && position.x < frame.width && position.y >= 1 &&
+           position.y <= frame.height - 1;
+}
+
+// The pre-pass: the first grid row whose second iterate is drawable, sampling
+// every e-th column and every 2e-th row with progress marks. `request` is
+// nonzero when a request taken at a pre-pass row end ends the frame; firstRow
+// is w when no row was found.
+struct PrePassResult {
+    std::uint32_t request = 0;
+    std::int32_t firstRow = 0;
+};
+PrePassResult RunPrePass(DialogState& dialog, const SetFrame& frame);
+
+// Row start: clears the row state, draws the row's background (fade, clear or
+// colours) and its progress mark.
+void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row);
+
+// Iterates every parameter of grid row J and plots its orbit. Returns false
+// when a pending request made it abandon the row.
+bool ComputeTrackRow(const SetFrame& frame, std::int32_t row);
+
+// Row end, called with J already advanced past the finished row: recolours
+// drawing 3's fresh tracks, takes the request with the row pacing, and skips
+// e - 1 more rows after a row that plotted nothing. Returns the request.
+std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing pacing);
+
+// Frame intervals of the hold after a frame of a tracks drawing.
+std::int32_t TracksHoldIntervals(std::int32_t drawing);
+
+}  // namespace kelvo

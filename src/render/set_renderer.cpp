@@ -1,0 +1,248 @@
+// The set animation: frame set-up, the plain drawings' rows and colourings,
+// the frame end with its hold, and the run over frames.
+//
+// Sections: 1. Exponent and scale  2. Frame set-up  3. Colourings
+//           4. One frame  5. The run
+
+#include "render/set_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "core/mode.h"
+#include "core/render_link.h"
+#include "render/orbit_tracks.h"
+#include "render/pacing.h"
+
+namespace kelvo {
+
+std::int32_t g_intExponent = 0;
+
+namespace {
+
+// Drawing 1's colours by escape iteration, (s + 3) & 7.
+constexpr std::uint32_t kEscapeColors[8] = {0x8080FF, 0x80C0FF, 0x80FFC0, 0x80FF80,
+                                            0xC0FF80, 0xFFC080, 0xFF8080, 0xFF80C0};
+
+constexpr std::uint32_t kBackgrounds[6] = {0xFFFFF0, 0xDFFFF0, 0xBFFFF0,
+                                           0x2F0F00, 0x1F1F00, 0x2F2F00};
+
+constexpr std::uint32_t kEscapedWhite = 0xFFFFC0;
+constexpr std::int32_t kPlainHoldIntervals = 20;
+
+// The drawing a mode word selects in the set view: drawings 3 to 5 by their
+// kind bits, drawings 0 to 2 by the index.
+std::int32_t SetDrawingOf(std::uint32_t mode) {
+    const std::uint32_t kind = mode & MODE_KIND;
+    if (kind != 0) {
+        if ((kind & MODE_KIND_DASH) != 0) return 4;
+        if ((kind & MODE_KIND_SOFT) != 0) return 5;
+        return 3;
+    }
+    const std::uint32_t index = mode & MODE_INDEX;
+    return index <= 2 ? static_cast<std::int32_t>(index) : 0;
+}
+
+// Colours grid row J of a plain drawing into picture row J. Returns false when
+// a pending request made it abandon the row.
+bool ComputePlainRow(const SetFrame& frame, std::int32_t row) {
+    const double y = GridRowValue(frame, row);
+    std::uint32_t* pixels = g_pixels + static_cast<std::ptrdiff_t>(row) * frame.width;
+    for (std::int32_t column = 0; column < frame.columns; ++column) {
+        const double x = GridColumnValue(frame, column);
+        const Escape escape = IterateParameter(Complex{x, y}, frame.iterationLimit,
+                                               frame.intExponent, frame.exponent,
+                                               [](std::int32_t, Complex) {});
+        // The unlocked peek: a request makes the thread give up the row at once.
+        if (g_request.load(std::memory_order_relaxed) != 0) return false;
+        pixels[column] = PlainPixel(frame.drawing, escape, frame.iterationLimit, x, y,
+                                    frame.intExponent);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 1. Exponent and scale
+// ---------------------------------------------------------------------------
+
+std::int32_t IntegerExponentFor(double t) {
+    if (!std::isfinite(t)) return 0;
+    // Only the nearest whole number can lie within 0.0001 of t.
+    const double whole = std::round(t);
+    if (whole == 0.0 || whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max()) {
+        return 0;
+    }
+    if (whole - 0.0001 <= t && t < whole + 0.0001) return static_cast<std::int32_t>(whole);
+    return 0;
+}
+
+double PictureScale(int width, int height) {
+    const int sides = width + height;
+    return sides <= kUnitScaleSides ? 1.0 : static_cast<double>(sides) / kUnitScaleSides;
+}
+
+std::uint32_t SetBackgroundColor(std::int32_t index) {
+    return index >= 0 && index < 6 ? kBackgrounds[index] : kBackgrounds[0];
+}
+
+// ---------------------------------------------------------------------------
+// 2. Frame set-up
+// ---------------------------------------------------------------------------
+
+SetFrame PrepareSetFrame(DialogState& dialog, std::int32_t frameCounter, double startExponent) {
+    SetFrame frame;
+    const std::uint32_t mode = dialog.m_mode.load();
+    frame.drawing = SetDrawingOf(mode);
+    frame.tracks = (mode & MODE_KIND) != 0;
+    frame.frame = frameCounter;
+
+    // The window never lets the number be 0 while a run is possible; should it
+    // be 0 all the same, the run steps as if it were 1 instead of dividing by 0.
+    const std::int32_t number = dialog.m_number.load();
+    const std::int32_t divisor = number != 0 ? number : 1;
+    frame.exponent = static_cast<double>(frameCounter) / divisor + startExponent;
+    frame.intExponent = IntegerExponentFor(frame.exponent);
+
+    frame.width = dialog.m_width;
+    frame.height = dialog.m_height;
+    frame.scale = PictureScale(frame.width, frame.height);
+
+    if (frame.tracks) {
+        SetUpTracksFrame(dialog, frame);
+    } else {
+        // Only a run with step divisor 1 uses the integer exponent.
+        if (divisor != 1) frame.intExponent = 0;
+        frame.iterationLimit = kPlainIterations;
+        frame.gridFactor = 1;
+        frame.columns = frame.width;
+        frame.rows = frame.height;
+        frame.span = 4 * frame.scale;
+        frame.x0 = -2.05 * frame.scale;
+        frame.y0 = static_cast<double>((frame.height + 1) >> 1) * frame.span / frame.height;
+        g_nextDueTick = g_nowTick.load() +
+                        static_cast<std::uint32_t>(kPlainHoldIntervals) * g_frameInterval.load();
+    }
+    g_intExponent = frame.intExponent;
+    return frame;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Colourings
+// ---------------------------------------------------------------------------
+
+std::uint32_t ColourChannel(double value) {
+    const std::int32_t whole = TruncateToInt32(value);
+    if (whole == std::numeric_limits<std::int32_t>::min()) return 0;
+    const std::int32_t magnitude = whole < 0 ? -whole : whole;
+    return static_cast<std::uint32_t>(std::min(magnitude, 255));
+}
+
+std::uint32_t PlainPixel(std::int32_t drawing, const Escape& escape, std::int32_t limit, double x,
+                         double y, std::int32_t intExponent) {
+    if (escape.iterations >= limit) return 0;
+    // On the negative real axis pow of a negative base with a non-whole
+    // exponent is NaN, which counts as an escape; such parameters are shown
+    // as inside.
+    if (drawing <= 1 && y == 0.0 && intExponent == 0 && x <= 0.01 &&
+        !std::isfinite(escape.norm)) {
+        return 0;
+    }
+    switch (drawing) {
+        case 1:
+            return kEscapeColors[static_cast<std::uint32_t>(escape.iterations + 3) & 7];
+        case 2: {
+            const double q = escape.previousNorm;
+            const double m = escape.norm;
+            const std::uint32_t red = ColourChannel(200 * (q - m) / m);
+            const std::uint32_t green = ColourChannel((escape.last.re + 2) * 0.25 * 128 + 127);
+            const std::uint32_t blue = ColourChannel((escape.last.im + 4) * 0.125 * 128 + 127);
+            return (red << 16) | (green << 8) | blue;
+        }
+        default:
+            return kEscapedWhite;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 4. One frame
+// ---------------------------------------------------------------------------
+
+std::uint32_t DrawSetFrame(DialogState& dialog, std::int32_t frameCounter, double startExponent,
+                           FramePacing pacing) {
+    const SetFrame frame = PrepareSetFrame(dialog, frameCounter, startExponent);
+    const bool hasPicture = g_pixels != nullptr && frame.width > 0 && frame.height > 0;
+
+    std::int32_t row = frame.rows;
+    if (hasPicture) {
+        row = 0;
+        if (frame.tracks) {
+            const PrePassResult prePass = RunPrePass(dialog, frame);
+            if (prePass.request != 0) return prePass.request;
+            row = prePass.firstRow;
+        }
+    }
+
+    while (row < frame.rows) {
+        if (frame.tracks) {
+            StartTrackRow(dialog, frame, row);
+            ComputeTrackRow(frame, row);
+        } else {
+            ComputePlainRow(frame, row);
+        }
+        ++row;
+        // A plain frame is shown whole once; tracks are shown after every row.
+        // A pending request means the row may be incomplete: nothing is shown.
+        if (g_request.load() == 0 && (frame.tracks || row == frame.rows)) {
+            dialog.PresentFrame(dialog.m_presenter, 0);
+        }
+        const std::uint32_t request =
+            frame.tracks ? EndTrackRow(frame, row, pacing) : TakeRequest();
+        if (request != 0) return request;
+    }
+
+    dialog.m_value = frame.exponent;
+    dialog.PostRenderStatus(RS_NUMBER, frameCounter);
+    if (frame.tracks) {
+        g_nextDueTick =
+            g_nowTick.load() +
+            static_cast<std::uint32_t>(TracksHoldIntervals(frame.drawing)) * g_frameInterval.load();
+    }
+    if (pacing == FramePacing::Unpaced) return TakeRequest();
+    return TakeRequestOrWait(g_nextDueTick, WaitRule::NotPassed);
+}
+
+// ---------------------------------------------------------------------------
+// 5. The run
+// ---------------------------------------------------------------------------
+
+std::uint32_t RunSetAnimation(DialogState& dialog) {
+    const double startExponent = dialog.m_value.load();
+    dialog.SetModeBits(MODE_PICTURE_HELD);
+    std::int32_t frameCounter = 0;
+    while (frameCounter < kFramesPerRun) {
+        const std::uint32_t request =
+            DrawSetFrame(dialog, frameCounter, startExponent, FramePacing::Paced);
+        const bool tracks = (dialog.m_mode.load() & MODE_KIND) != 0;
+        if ((request & REQ_ADVANCE) != 0) {
+            if (tracks) dialog.PostRenderStatus(RS_NUMBER, frameCounter);
+            ++frameCounter;
+            continue;
+        }
+        if ((request & REQ_OPTIONS) != 0) {
+            // The same frame again, with the options read afresh.
+            if (tracks) dialog.PostRenderStatus(RS_NUMBER, frameCounter);
+            continue;
+        }
+        if (request != 0) return request;
+        if (g_restartDrawing.load() != 0) return 0;
+        ++frameCounter;
+    }
+    return 0;
+}
+
+}  // namespace kelvo
