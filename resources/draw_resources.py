@@ -835,8 +835,7 @@ def icon_134(canvas):
     """Stop: a red octagonal stop sign with the word STOP."""
     canvas.paint(regular_polygon(16, 16, 16.2, 8, 22.5), (90, 0, 0))
     canvas.paint(regular_polygon(16, 16, 15.1, 8, 22.5), WHITE)
-    canvas.paint(regular_polygon(16, 16, 13.4, 8, 22.5),
-                 vertical_gradient((240, 60, 50), (180, 0, 0), 3, 29))
+    canvas.paint(regular_polygon(16, 16, 13.4, 8, 22.5), (214, 24, 24))
     cells = word_cells(CAPITALS_3X5, "STOP", 1)
     width, height = cells_size(cells)
     canvas.paint(cells_shape(cells, 16 - (width + 1) // 2, 14), WHITE)
