@@ -176,10 +176,6 @@ def _intersect_bounds(a, b):
     return (max(a[0], b[0]), max(a[1], b[1]), min(a[2], b[2]), min(a[3], b[3]))
 
 
-def everywhere(size):
-    return Shape(lambda x, y: True, (0, 0, size, size))
-
-
 def disc(cx, cy, radius):
     squared = radius * radius
     return Shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= squared,
