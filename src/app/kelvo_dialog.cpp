@@ -331,7 +331,7 @@ void CKelvoDlg::PopupSystemMenu() {
             // A header: cannot be chosen, but reads as normal text.
             auto* header = new QWidgetAction(menu);
             auto* label = new QLabel(QString(text).remove(QLatin1Char('&')), menu);
-            label->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8, 3, 8, 3);
+            label->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_SmallIconSize) + 12, 3, 12, 3);
             header->setDefaultWidget(label);
             header->setData(item.command);
             header->setText(text);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidgetAction>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -518,6 +519,24 @@ TEST_F(DialogTest, RefusedMemoryEndsStartUpWithOneMessage) {
     EXPECT_FALSE(dialog->RenderThreadStarted());
     EXPECT_FALSE(dialog->TimerActive());
     EXPECT_EQ(g_bmi, nullptr);
+}
+
+TEST_F(DialogTest, MaximisedWindowTakesTheLargestSizeThatFits) {
+    Start();
+    dialog->showMaximized();
+    QCoreApplication::processEvents();
+    const QRect work = dialog->screen()->availableGeometry();
+    ASSERT_TRUE(dialog->isMaximized());
+    if (work.width() >= 672 && work.height() >= 630) {
+        EXPECT_EQ(dialog->size(), QSize(672, 630));
+        EXPECT_EQ(dialog->m_width, 612);
+    } else {
+        // Squared on the picture part of the work area.
+        const int side = std::min(work.width() - 60, work.height() - 18);
+        EXPECT_EQ(dialog->m_width, side);
+        EXPECT_EQ(dialog->width(), side + 60);
+    }
+    EXPECT_EQ(dialog->m_height, dialog->m_width);
 }
 
 }  // namespace
