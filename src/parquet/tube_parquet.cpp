@@ -272,6 +272,9 @@ std::int32_t StartTubeParquet(DialogState& dialog) {
     const int frameSide = dialog.m_width;
     g_tubeLayout = {};
     g_turnPos = 0;
+    // The script is preset even when nothing can be drawn, so that the
+    // fast-forward unit is one whole turn after every start.
+    PresetTurnScript();
     if (g_pixels == nullptr || g_scratchB == nullptr || frameSide < kTubeSmallestSide) return 0;
 
     const int s = std::min(((2 * frameSide / 7) & ~1) - 1, kTubeLargestTile);
@@ -288,7 +291,6 @@ std::int32_t StartTubeParquet(DialogState& dialog) {
     g_cellHalf = d;
     g_tileStride = s + d;
     PaintTubeFrame();
-    PresetTurnScript();
     return count;
 }
 

@@ -321,6 +321,7 @@ TEST_F(TubeParquetTest, SidesBelowTheSmallestPictureDrawNothing) {
         UseSide(side);
         std::fill_n(g_pixels, 200 * 200, kUntouched);
         EXPECT_EQ(Start(), 0);
+        EXPECT_EQ(TubeFastForwardUnit(), 12);
         EXPECT_EQ(StepTubeParquet(dialog, 12), 1);
         for (int k = 0; k < 200 * 200; ++k) ASSERT_EQ(g_pixels[k], kUntouched) << k;
     }
