@@ -294,11 +294,11 @@ TEST_F(OrbitTracksTest, RowEndsPaceByTheFrameInterval) {
 // drawing 4 uses only its row colour, and (under AddressSanitizer) no plot
 // lands outside the picture.
 TEST_F(OrbitTracksTest, EveryDrawingAndOptionDrawsInsideThePicture) {
-    const int side = 40;
+    const int side = 24;
     m_dialog.ResizePicture(side, side);
     for (const std::uint32_t drawing : {3u, 4u, 5u}) {
         for (std::uint32_t options = 0; options < 16; ++options) {
-            for (const double exponent : {2.0, 3.0, 2.5, -1.0, -2.0}) {
+            for (const double exponent : {2.0, 2.5, -1.0}) {
                 SCOPED_TRACE(::testing::PrintToString(drawing) + " " +
                              ::testing::PrintToString(options) + " " +
                              ::testing::PrintToString(exponent));

@@ -1,0 +1,104 @@
+// Whole frames of the set view at the largest picture (612 x 612), beside a
+// plain reference that computes the same grid with std::complex and std::pow,
+// so that one run shows the renderer's speed as a ratio to the obvious code.
+
+#include <benchmark/benchmark.h>
+
+#include <complex>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/dialog_state.h"
+#include "core/mode.h"
+#include "core/render_link.h"
+#include "render/set_renderer.h"
+
+namespace kelvo {
+namespace {
+
+constexpr int kSide = MAX_PICTURE;
+
+// One dialog with the largest picture for every benchmark of this program.
+DialogState& BenchmarkDialog() {
+    static DialogState dialog;
+    static const bool ready = [] {
+        const bool reserved = dialog.ReserveFrameBuffer(kSide * kSide) == 0;
+        dialog.ResizePicture(kSide, kSide);
+        ResetRenderLink();
+        g_request = 0;  // nothing pending: frames run to their end
+        return reserved;
+    }();
+    if (!ready) std::abort();
+    return dialog;
+}
+
+// One frame of set drawing `drawing` at exponent range(1) / 10, without waits.
+void SetFrame612(benchmark::State& state) {
+    DialogState& dialog = BenchmarkDialog();
+    const auto drawing = static_cast<std::uint32_t>(state.range(0));
+    const double exponent = static_cast<double>(state.range(1)) / 10;
+    dialog.m_mode = drawing | KindOfDrawing(drawing);
+    dialog.m_number = 1;
+    for (auto _ : state) {
+        const std::uint32_t request = DrawSetFrame(dialog, 0, exponent, FramePacing::Unpaced);
+        benchmark::DoNotOptimize(request);
+        benchmark::DoNotOptimize(g_pixels[kSide * kSide / 2]);
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(SetFrame612)
+    ->ArgNames({"drawing", "exponent_x10"})
+    ->Args({0, 30})
+    ->Args({0, 25})
+    ->Args({2, 30})
+    ->Args({2, 25})
+    ->Unit(benchmark::kMillisecond);
+
+// One frame of the orbit tracks of drawing 3 (all options at their defaults).
+void TracksFrame612(benchmark::State& state) {
+    DialogState& dialog = BenchmarkDialog();
+    const double exponent = static_cast<double>(state.range(0)) / 10;
+    dialog.m_mode = 3 | KindOfDrawing(3);
+    dialog.m_number = 1;
+    for (auto _ : state) {
+        const std::uint32_t request = DrawSetFrame(dialog, 0, exponent, FramePacing::Unpaced);
+        benchmark::DoNotOptimize(request);
+        benchmark::DoNotOptimize(g_pixels[kSide * kSide / 2]);
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(TracksFrame612)->ArgName("exponent_x10")->Arg(30)->Arg(25)->Unit(benchmark::kMillisecond);
+
+// The reference: the same 612 x 612 grid, 32 iterations and escape test, with
+// z = std::pow(z, p) + c on std::complex<double>, colouring like drawing 0.
+void ReferenceFrame612(benchmark::State& state) {
+    BenchmarkDialog();
+    const double exponent = static_cast<double>(state.range(0)) / 10;
+    const double scale = PictureScale(kSide, kSide);
+    const double span = 4 * scale;
+    const double x0 = -2.05 * scale;
+    const double y0 = static_cast<double>((kSide + 1) >> 1) * span / kSide;
+    for (auto _ : state) {
+        for (int row = 0; row < kSide; ++row) {
+            const double y = y0 - static_cast<double>(row) * span / kSide;
+            std::uint32_t* pixels = g_pixels + row * kSide;
+            for (int column = 0; column < kSide; ++column) {
+                const std::complex<double> c(x0 + static_cast<double>(column) * span / kSide, y);
+                std::complex<double> z;
+                int s = 0;
+                while (s < kPlainIterations) {
+                    ++s;
+                    z = std::pow(z, exponent) + c;
+                    if (!(std::norm(z) < 4.0)) break;
+                }
+                pixels[column] = s < kPlainIterations ? 0xFFFFC0u : 0u;
+            }
+        }
+        benchmark::DoNotOptimize(g_pixels[kSide * kSide / 2]);
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(ReferenceFrame612)->ArgName("exponent_x10")->Arg(30)->Arg(25)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvo
