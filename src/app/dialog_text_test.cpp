@@ -37,9 +37,9 @@ TEST(ReadNumberTest, ReadsLikeAtoi) {
         const char* text;
         int value;
     };
-    for (const Case c : {Case{"1", 1}, Case{"007", 7}, Case{"12ab", 12}, Case{"", 0},
-                         Case{"-0", 0}, Case{"  -45", -45}, Case{"+9", 9}, Case{"abc", 0},
-                         Case{"- 5", 0}, Case{"1000", 1000}, Case{"-999", -999}}) {
+    for (const Case c : {Case{"1", 1}, Case{"007", 7}, Case{"12ab", 12}, Case{"", 0}, Case{"-0", 0},
+                         Case{"  -45", -45}, Case{"+9", 9}, Case{"abc", 0}, Case{"- 5", 0},
+                         Case{"1000", 1000}, Case{"-999", -999}}) {
         EXPECT_EQ(ReadNumber(c.text), c.value) << '"' << c.text << '"';
     }
 }

@@ -85,10 +85,16 @@ CKelvoDlg::CKelvoDlg(QWidget* parent) : QDialog(parent) {
 
     m_hIcon = ApplicationIcon();
     if (m_hIcon.isNull()) m_hIcon = QIcon(IconResource(kApplicationIconId));
-    for (int i = 0; i < 6; ++i) m_setIcons[static_cast<std::size_t>(i)] = QIcon(IconResource(kIconTable[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 6; ++i)
+        m_setIcons[static_cast<std::size_t>(i)] =
+            QIcon(IconResource(kIconTable[static_cast<std::size_t>(i)]));
     m_hIconDemo = QIcon(IconResource(kIconTable[6]));
-    for (int i = 0; i < 3; ++i) m_parquetIcons[static_cast<std::size_t>(i)] = QIcon(IconResource(kIconTable[static_cast<std::size_t>(i)]));
-    for (int i = 3; i < 6; ++i) m_parquetIcons[static_cast<std::size_t>(i)] = QIcon(IconResource(kIconTable[static_cast<std::size_t>(i + 4)]));
+    for (int i = 0; i < 3; ++i)
+        m_parquetIcons[static_cast<std::size_t>(i)] =
+            QIcon(IconResource(kIconTable[static_cast<std::size_t>(i)]));
+    for (int i = 3; i < 6; ++i)
+        m_parquetIcons[static_cast<std::size_t>(i)] =
+            QIcon(IconResource(kIconTable[static_cast<std::size_t>(i + 4)]));
     m_hIconReset = QIcon(IconResource(kResetIconId));
     m_hIconSkip = QIcon(IconResource(kSkipIconId));
     m_hIconGo = QIcon(IconResource(kGoIconId));
@@ -106,7 +112,8 @@ CKelvoDlg::CKelvoDlg(QWidget* parent) : QDialog(parent) {
     connect(&m_timer, &QTimer::timeout, this, [this] { TimerProc(m_tickClock->Now()); });
 
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(altSpace, &QShortcut::activated, this, [this] { OpenSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    connect(altSpace, &QShortcut::activated, this,
+            [this] { OpenSystemMenu(mapToGlobal(QPoint(0, 0))); });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CKelvoDlg::ShowAbout);
 }
@@ -155,14 +162,22 @@ void CKelvoDlg::CreateControls() {
 
 QWidget* CKelvoDlg::Control(int id) const {
     switch (id) {
-        case ID_NEXT_DRAWING: return m_nextButton;
-        case ID_GO: return m_goButton;
-        case ID_STOP: return m_stopButton;
-        case ID_RESET: return m_resetButton;
-        case ID_NUMBER: return m_numberEdit;
-        case ID_CLOCK: return m_clockLabel;
-        case ID_PICTURE_FRAME: return m_pictureFrame;
-        default: return nullptr;
+        case ID_NEXT_DRAWING:
+            return m_nextButton;
+        case ID_GO:
+            return m_goButton;
+        case ID_STOP:
+            return m_stopButton;
+        case ID_RESET:
+            return m_resetButton;
+        case ID_NUMBER:
+            return m_numberEdit;
+        case ID_CLOCK:
+            return m_clockLabel;
+        case ID_PICTURE_FRAME:
+            return m_pictureFrame;
+        default:
+            return nullptr;
     }
 }
 
@@ -278,7 +293,8 @@ void CKelvoDlg::OnSysCommand(int id) {
 
 void CKelvoDlg::SwitchView(int command) {
     const bool parquet = HasMode(MODE_PARQUET);
-    if (!((command == CMD_SET_VIEW && parquet) || (command == CMD_PARQUET_VIEW && !parquet))) return;
+    if (!((command == CMD_SET_VIEW && parquet) || (command == CMD_PARQUET_VIEW && !parquet)))
+        return;
     g_restartDrawing = -1;
     if (m_running == 1) OnStop();
     // One read-modify-write: toggle the view and clear the four options.
@@ -304,12 +320,23 @@ void CKelvoDlg::SwitchView(int command) {
 
 void CKelvoDlg::ApplySystemCommand(int id) {
     switch (id) {
-        case CMD_OPEN_MENU: PopupSystemMenu(); break;
-        case CMD_RESTORE: showNormal(); break;
-        case CMD_MINIMIZE: showMinimized(); break;
-        case CMD_MAXIMIZE: showMaximized(); break;
-        case CMD_CLOSE: close(); break;
-        default: break;
+        case CMD_OPEN_MENU:
+            PopupSystemMenu();
+            break;
+        case CMD_RESTORE:
+            showNormal();
+            break;
+        case CMD_MINIMIZE:
+            showMinimized();
+            break;
+        case CMD_MAXIMIZE:
+            showMaximized();
+            break;
+        case CMD_CLOSE:
+            close();
+            break;
+        default:
+            break;
     }
 }
 
@@ -331,7 +358,8 @@ void CKelvoDlg::PopupSystemMenu() {
             // A header: cannot be chosen, but reads as normal text.
             auto* header = new QWidgetAction(menu);
             auto* label = new QLabel(QString(text).remove(QLatin1Char('&')), menu);
-            label->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_SmallIconSize) + 12, 3, 12, 3);
+            label->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_SmallIconSize) + 12, 3,
+                                      12, 3);
             header->setDefaultWidget(label);
             header->setData(item.command);
             header->setText(text);
@@ -537,7 +565,8 @@ void CKelvoDlg::UpdateCaption() {
 void CKelvoDlg::MeasureUnitFromFont() {
     m_font = font();
     const QFontMetrics metrics(m_font);
-    m_unit = MeasureUnit(metrics.horizontalAdvance(QString::fromLatin1(kUnitSample)), metrics.height());
+    m_unit =
+        MeasureUnit(metrics.horizontalAdvance(QString::fromLatin1(kUnitSample)), metrics.height());
 }
 
 LayoutRect CKelvoDlg::WindowRect() const {
@@ -642,9 +671,9 @@ void CKelvoDlg::resizeEvent(QResizeEvent* event) {
     const SizingHooks hooks = Hooks();
     if (isMaximized() && screen() != nullptr) {
         const QRect work = screen()->availableGeometry();
-        const MaximisedPlacement placement =
-            MaxInfo({work.left(), work.top(), work.left() + work.width(), work.top() + work.height()},
-                    now.left, now.top, m_sizing, hooks);
+        const MaximisedPlacement placement = MaxInfo(
+            {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()},
+            now.left, now.top, m_sizing, hooks);
         corrected = {placement.left, placement.top, placement.left + placement.width,
                      placement.top + placement.height};
     } else {
@@ -691,9 +720,8 @@ void CKelvoDlg::changeEvent(QEvent* event) {
 }
 
 void CKelvoDlg::contextMenuEvent(QContextMenuEvent* event) {
-    const QPoint position = event->reason() == QContextMenuEvent::Mouse
-                                ? event->globalPos()
-                                : mapToGlobal(QPoint(0, 0));
+    const QPoint position = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                        : mapToGlobal(QPoint(0, 0));
     OpenSystemMenu(position);
     event->accept();
 }
@@ -702,7 +730,8 @@ void CKelvoDlg::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // A focused push button takes Enter as its click; otherwise Enter is OK.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button && button->isEnabled()) {
             button->click();
         } else {
             accept();

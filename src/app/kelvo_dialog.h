@@ -112,13 +112,13 @@ public:
 
     // ---- Fields of the dialog (m_mode, the picture, the sizing record and
     // the shared numbers are in DialogState)
-    int m_running = 0;      // 1 while the render thread works on a drawing
-    int m_demoStep = 0;     // demonstration state; the tour is not built yet
+    int m_running = 0;   // 1 while the render thread works on a drawing
+    int m_demoStep = 0;  // demonstration state; the tour is not built yet
     int m_demoCount = 0;
     int m_demoTicks = 0;
-    int m_introPending = 0; // 1 from start-up until the first command
-    QFont m_font;           // the dialog font
-    LayoutUnit m_unit;      // layout unit derived from the dialog font
+    int m_introPending = 0;  // 1 from start-up until the first command
+    QFont m_font;            // the dialog font
+    LayoutUnit m_unit;       // layout unit derived from the dialog font
     std::array<QIcon, 6> m_setIcons;
     std::array<QIcon, 6> m_parquetIcons;
     QIcon m_hIconReset;
@@ -126,8 +126,8 @@ public:
     QIcon m_hIconDemo;
     QIcon m_hIconGo;
     QIcon m_hIconStop;
-    QString m_strNumber;    // text of edit box 1002
-    QIcon m_hIcon;          // the application icon
+    QString m_strNumber;                    // text of edit box 1002
+    QIcon m_hIcon;                          // the application icon
     std::array<QPixmap, 2> m_clockBitmaps;  // bitmaps 139 (normal) and 140 (slow)
 
 protected:
@@ -159,13 +159,13 @@ private:
     SizingHooks Hooks();
     LayoutRect WindowRect() const;
 
-    QPushButton* m_nextButton = nullptr;  // 4
-    QPushButton* m_goButton = nullptr;    // 3
-    QPushButton* m_stopButton = nullptr;  // 1007
-    QPushButton* m_resetButton = nullptr; // 1003
-    QLineEdit* m_numberEdit = nullptr;    // 1002
-    ClockLabel* m_clockLabel = nullptr;   // 1005
-    QFrame* m_pictureFrame = nullptr;     // 1000
+    QPushButton* m_nextButton = nullptr;   // 4
+    QPushButton* m_goButton = nullptr;     // 3
+    QPushButton* m_stopButton = nullptr;   // 1007
+    QPushButton* m_resetButton = nullptr;  // 1003
+    QLineEdit* m_numberEdit = nullptr;     // 1002
+    ClockLabel* m_clockLabel = nullptr;    // 1005
+    QFrame* m_pictureFrame = nullptr;      // 1000
 
     LayoutTable m_layout = g_layout;
     MenuModel m_menu;

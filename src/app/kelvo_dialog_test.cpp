@@ -76,7 +76,9 @@ protected:
     ClockLabel* Clock() { return qobject_cast<ClockLabel*>(dialog->Control(ID_CLOCK)); }
     QString NumberText() { return NumberBox()->text(); }
     std::uint32_t Mode() { return dialog->m_mode.load(); }
-    bool Shows(int id, const QIcon& icon) { return Button(id)->icon().cacheKey() == icon.cacheKey(); }
+    bool Shows(int id, const QIcon& icon) {
+        return Button(id)->icon().cacheKey() == icon.cacheKey();
+    }
 
     void TypeNumber(const QString& text) {
         NumberBox()->setFocus();
@@ -98,7 +100,8 @@ protected:
 
     // Opens the system menu with a right-click on the picture.
     QMenu* RightClickMenu() {
-        QTest::mouseClick(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier, QPoint(150, 100));
+        QTest::mouseClick(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          QPoint(150, 100));
         EXPECT_TRUE(WaitFor([&] { return dialog->SystemMenuPopup() != nullptr; }));
         return dialog->SystemMenuPopup();
     }
@@ -189,16 +192,23 @@ TEST_F(DialogTest, MenuRightAfterStartUp) {
         bool checked;
         bool enabled;
     };
-    const std::vector<Expected> expected = {
-        {CMD_RESTORE, "&Restore", false, false}, {CMD_MINIMIZE, "Mi&nimize", false, true},
-        {CMD_MAXIMIZE, "Ma&ximize", false, true}, {0, "", false, false},
-        {CMD_CLOSE, "&Close", false, true}, {0, "", false, false},
-        {16, "&About Kelvo...", false, true}, {0, "", false, false},
-        {1024, "&Mandelbrot set", true, true}, {1040, "&Parquet", false, true},
-        {0, "", false, false}, {1008, "Tracks options :", false, true},
-        {800, "Low &resolution", true, false}, {816, "Low &depth", true, false},
-        {832, "Low &interpolations", true, false}, {768, "Image &tracks", true, false},
-        {784, "Real &tracks", false, false}};
+    const std::vector<Expected> expected = {{CMD_RESTORE, "&Restore", false, false},
+                                            {CMD_MINIMIZE, "Mi&nimize", false, true},
+                                            {CMD_MAXIMIZE, "Ma&ximize", false, true},
+                                            {0, "", false, false},
+                                            {CMD_CLOSE, "&Close", false, true},
+                                            {0, "", false, false},
+                                            {16, "&About Kelvo...", false, true},
+                                            {0, "", false, false},
+                                            {1024, "&Mandelbrot set", true, true},
+                                            {1040, "&Parquet", false, true},
+                                            {0, "", false, false},
+                                            {1008, "Tracks options :", false, true},
+                                            {800, "Low &resolution", true, false},
+                                            {816, "Low &depth", true, false},
+                                            {832, "Low &interpolations", true, false},
+                                            {768, "Image &tracks", true, false},
+                                            {784, "Real &tracks", false, false}};
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -293,7 +303,8 @@ TEST_F(DialogTest, NextDrawingCyclesTheDrawingsOfBothViews) {
         const int index = click % 6;
         EXPECT_EQ(static_cast<int>(Mode() & MODE_INDEX), index);
         EXPECT_EQ(NumberText(), numbers[index]) << index;
-        EXPECT_TRUE(Shows(ID_NEXT_DRAWING, dialog->m_parquetIcons[static_cast<std::size_t>(index)]));
+        EXPECT_TRUE(
+            Shows(ID_NEXT_DRAWING, dialog->m_parquetIcons[static_cast<std::size_t>(index)]));
         EXPECT_EQ(dialog->windowTitle(), "Parquet ");
     }
 }

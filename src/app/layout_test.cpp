@@ -20,14 +20,15 @@ TEST(LayoutControlsTest, WindowHugsThePictureFrame) {
         int width;
         int height;
     };
-    for (const Case c : {Case{204, 264, 222}, Case{612, 672, 630}, Case{134, 194, 218},
-                         Case{0, 60, 218}}) {
+    for (const Case c :
+         {Case{204, 264, 222}, Case{612, 672, 630}, Case{134, 194, 218}, Case{0, 60, 218}}) {
         LayoutTable table = g_layout;
         SetPictureFrameSize(table, c.side + 8, c.side + 8);
         const LayoutPlan plan = LayoutControls(table, {7, 13}, 0, {300, 40, 500, 300});
         ASSERT_TRUE(plan.moveWindow);
         EXPECT_EQ(plan.window, (LayoutRect{300, 40, 300 + c.width, 40 + c.height})) << c.side;
-        EXPECT_EQ(FindControl(plan, ID_PICTURE_FRAME), (LayoutRect{44, 2, 52 + c.side, 10 + c.side}));
+        EXPECT_EQ(FindControl(plan, ID_PICTURE_FRAME),
+                  (LayoutRect{44, 2, 52 + c.side, 10 + c.side}));
     }
 }
 

@@ -26,7 +26,8 @@ const MenuItem* MenuModel::Find(int command) const {
 bool MenuModel::Modify(int command, int newCommand, std::string text, unsigned flags) {
     const int index = IndexOf(command);
     if (index < 0) return false;
-    m_items[static_cast<std::size_t>(index)] = {newCommand, std::move(text), flags & ~MENU_SEPARATOR};
+    m_items[static_cast<std::size_t>(index)] = {newCommand, std::move(text),
+                                                flags & ~MENU_SEPARATOR};
     return true;
 }
 

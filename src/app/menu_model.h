@@ -16,9 +16,9 @@ namespace kelvo {
 // State bits of an item.
 inline constexpr unsigned MENU_SEPARATOR = 0x1;
 inline constexpr unsigned MENU_CHECKED = 0x2;
-inline constexpr unsigned MENU_RADIO = 0x4;     // drawn with a radio mark instead of a check
-inline constexpr unsigned MENU_GRAYED = 0x8;    // cannot be chosen and is drawn grayed
-inline constexpr unsigned MENU_DISABLED = 0x10; // cannot be chosen, drawn as normal text
+inline constexpr unsigned MENU_RADIO = 0x4;      // drawn with a radio mark instead of a check
+inline constexpr unsigned MENU_GRAYED = 0x8;     // cannot be chosen and is drawn grayed
+inline constexpr unsigned MENU_DISABLED = 0x10;  // cannot be chosen, drawn as normal text
 
 // States of EnableItem, numbered as the enable table stores them.
 enum class MenuEnable { Enabled = 0, Grayed = 1, Disabled = 2 };
@@ -34,7 +34,9 @@ struct MenuItem {
     bool IsGrayed() const { return (flags & MENU_GRAYED) != 0; }
     bool IsDisabled() const { return (flags & MENU_DISABLED) != 0; }
     // True when choosing the item runs its command.
-    bool CanBeChosen() const { return (flags & (MENU_SEPARATOR | MENU_GRAYED | MENU_DISABLED)) == 0; }
+    bool CanBeChosen() const {
+        return (flags & (MENU_SEPARATOR | MENU_GRAYED | MENU_DISABLED)) == 0;
+    }
 };
 
 class MenuModel {

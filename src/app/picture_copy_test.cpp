@@ -12,7 +12,8 @@ class PictureCopyTest : public ::testing::Test {
 protected:
     PictureCopyTest() : pixels(12), image(4 * 3, 0) {
         for (int row = 0; row < 3; ++row) {
-            for (int x = 0; x < 4; ++x) pixels[static_cast<std::size_t>(row * 4 + x)] = Source(x, row);
+            for (int x = 0; x < 4; ++x)
+                pixels[static_cast<std::size_t>(row * 4 + x)] = Source(x, row);
         }
         target.bits = image.data();
         target.width = 4;
@@ -24,7 +25,9 @@ protected:
     static std::uint32_t Source(int x, int row) {
         return static_cast<std::uint32_t>((row << 8) | x);
     }
-    std::uint32_t At(int x, int line) const { return image[static_cast<std::size_t>(line * 4 + x)]; }
+    std::uint32_t At(int x, int line) const {
+        return image[static_cast<std::size_t>(line * 4 + x)];
+    }
 
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint32_t> image;

@@ -5,27 +5,27 @@
 namespace kelvo {
 
 const std::array<const char*, kOptionCount> kSetViewOptionTexts = {
-    "Image &tracks", "Real &tracks", "Low &resolution", "Low &depth", "Low &interpolations",
-    "Tracks options :"};
+    "Image &tracks", "Real &tracks",        "Low &resolution",
+    "Low &depth",    "Low &interpolations", "Tracks options :"};
 const std::array<const char*, kOptionCount> kParquetViewOptionTexts = {
-    "&Normal colors", "&Alternate colors", "Disable &fly", "Disable &linear",
-    "Disable &big circle", "Draw options :"};
+    "&Normal colors",  "&Alternate colors",   "Disable &fly",
+    "Disable &linear", "Disable &big circle", "Draw options :"};
 
 namespace {
 
 // The states RelabelMenu gives the option items, in the order of kOptionCommands.
-constexpr std::array<unsigned, kOptionCount> kRelabelFlags = {
-    MENU_GRAYED, MENU_GRAYED, MENU_GRAYED | MENU_CHECKED, MENU_GRAYED | MENU_CHECKED,
-    MENU_GRAYED | MENU_CHECKED, MENU_DISABLED};
+constexpr std::array<unsigned, kOptionCount> kRelabelFlags = {MENU_GRAYED,
+                                                              MENU_GRAYED,
+                                                              MENU_GRAYED | MENU_CHECKED,
+                                                              MENU_GRAYED | MENU_CHECKED,
+                                                              MENU_GRAYED | MENU_CHECKED,
+                                                              MENU_DISABLED};
 
 // Rows of the enable table: set view 0-2, set view 3-4, set view 5,
 // parquet view 0-2, parquet view 3-5. 0 enabled, 1 grayed, 2 disabled.
 constexpr int kEnableRows[5][kOptionCount] = {
-    {1, 1, 1, 1, 1, 2},
-    {0, 0, 0, 0, 1, 2},
-    {0, 0, 0, 0, 0, 2},
-    {0, 0, 1, 1, 1, 2},
-    {0, 0, 0, 0, 0, 2},
+    {1, 1, 1, 1, 1, 2}, {0, 0, 0, 0, 1, 2}, {0, 0, 0, 0, 0, 2},
+    {0, 0, 1, 1, 1, 2}, {0, 0, 0, 0, 0, 2},
 };
 
 int EnableRowFor(bool parquetView, int index) {

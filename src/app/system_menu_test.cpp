@@ -15,7 +15,8 @@ struct ExpectedItem {
     unsigned flags;
 };
 
-void ExpectItems(const MenuModel& menu, std::size_t first, const std::vector<ExpectedItem>& expected) {
+void ExpectItems(const MenuModel& menu, std::size_t first,
+                 const std::vector<ExpectedItem>& expected) {
     ASSERT_EQ(menu.Items().size(), first + expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const MenuItem& item = menu.Items()[first + i];
@@ -106,13 +107,16 @@ TEST_P(EnableTableTest, AppliesTheRowOfTheViewAndDrawing) {
     EXPECT_TRUE(menu.Find(CMD_OPT_FIRST_RADIO)->IsChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EnableTableTest,
-    ::testing::Values(EnableCase{false, 0, {1, 1, 1, 1, 1, 2}}, EnableCase{false, 2, {1, 1, 1, 1, 1, 2}},
-                      EnableCase{false, 3, {0, 0, 0, 0, 1, 2}}, EnableCase{false, 4, {0, 0, 0, 0, 1, 2}},
-                      EnableCase{false, 5, {0, 0, 0, 0, 0, 2}}, EnableCase{true, 0, {0, 0, 1, 1, 1, 2}},
-                      EnableCase{true, 2, {0, 0, 1, 1, 1, 2}}, EnableCase{true, 3, {0, 0, 0, 0, 0, 2}},
-                      EnableCase{true, 5, {0, 0, 0, 0, 0, 2}}));
+INSTANTIATE_TEST_SUITE_P(Rows, EnableTableTest,
+                         ::testing::Values(EnableCase{false, 0, {1, 1, 1, 1, 1, 2}},
+                                           EnableCase{false, 2, {1, 1, 1, 1, 1, 2}},
+                                           EnableCase{false, 3, {0, 0, 0, 0, 1, 2}},
+                                           EnableCase{false, 4, {0, 0, 0, 0, 1, 2}},
+                                           EnableCase{false, 5, {0, 0, 0, 0, 0, 2}},
+                                           EnableCase{true, 0, {0, 0, 1, 1, 1, 2}},
+                                           EnableCase{true, 2, {0, 0, 1, 1, 1, 2}},
+                                           EnableCase{true, 3, {0, 0, 0, 0, 0, 2}},
+                                           EnableCase{true, 5, {0, 0, 0, 0, 0, 2}}));
 
 class OptionCommandTest : public ::testing::Test {
 protected:
