@@ -98,7 +98,11 @@ void ReferenceFrame612(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(ReferenceFrame612)->ArgName("exponent_x10")->Arg(30)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceFrame612)
+    ->ArgName("exponent_x10")
+    ->Arg(30)
+    ->Arg(25)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvo

@@ -136,10 +136,8 @@ RowColors TrackRowColors(std::int32_t frameCounter, std::int32_t row, std::int32
 
 PlotPosition PlotPositionOf(const SetFrame& frame, Complex z) {
     PlotPosition position;
-    position.x =
-        TruncateToInt32((z.re - frame.viewLeft) * frame.viewInverse * frame.width + 0.5);
-    position.y =
-        TruncateToInt32((frame.viewTop - z.im) * frame.viewInverse * frame.height + 0.5);
+    position.x = TruncateToInt32((z.re - frame.viewLeft) * frame.viewInverse * frame.width + 0.5);
+    position.y = TruncateToInt32((frame.viewTop - z.im) * frame.viewInverse * frame.height + 0.5);
     return position;
 }
 
@@ -171,8 +169,8 @@ PlotTargets LocatePoint(const SetFrame& frame, Complex z, std::int32_t index) {
         if (last != -1) {
             const std::int32_t lastX = last & 0xFFFF;
             const std::int32_t lastY = last >> 16;
-            result.mid = ((lastY + position.y + 1) >> 1) * frame.width +
-                         ((lastX + position.x + 1) >> 1);
+            result.mid =
+                ((lastY + position.y + 1) >> 1) * frame.width + ((lastX + position.x + 1) >> 1);
         }
         g_lastPoint[index] = (position.y << 16) | position.x;
     }

@@ -46,16 +46,22 @@ TEST_F(OrbitTracksTest, ParametersFollowTheOptionBits) {
     };
     const std::uint32_t all = MODE_OPT_A | MODE_OPT_B | MODE_OPT_C;
     const Case cases[] = {
-        {3, 0, 2.0, 1, 16, 0, 3.0},          {3, 0, 1.0, 1, 32, 0, 3.0},
-        {3, all, 2.0, 4, 24, 0, 3.0},        {3, MODE_OPT_B, 1.5, 1, 48, 0, 3.0},
+        {3, 0, 2.0, 1, 16, 0, 3.0},
+        {3, 0, 1.0, 1, 32, 0, 3.0},
+        {3, all, 2.0, 4, 24, 0, 3.0},
+        {3, MODE_OPT_B, 1.5, 1, 48, 0, 3.0},
         {3, MODE_OPT_A, 1.9999, 4, 16, 0, 3.0},
-        {4, 0, 2.0, 1, 6, 0, 3.0},           {4, all, 1.0, 8, 8, 0, 3.0},
-        {4, MODE_OPT_C, 2.0, 1, 6, 0, 3.0},  {5, 0, 2.0, 2, 3, 8, 2.56},
-        {5, all, 1.0, 5, 5, 16, 2.56},       {5, MODE_OPT_C, 2.0, 2, 3, 16, 2.56},
+        {4, 0, 2.0, 1, 6, 0, 3.0},
+        {4, all, 1.0, 8, 8, 0, 3.0},
+        {4, MODE_OPT_C, 2.0, 1, 6, 0, 3.0},
+        {5, 0, 2.0, 2, 3, 8, 2.56},
+        {5, all, 1.0, 5, 5, 16, 2.56},
+        {5, MODE_OPT_C, 2.0, 2, 3, 16, 2.56},
     };
     PublishTick(500);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.drawing) + " " + ::testing::PrintToString(c.options));
+        SCOPED_TRACE(::testing::PrintToString(c.drawing) + " " +
+                     ::testing::PrintToString(c.options));
         Select(c.drawing, c.exponent, c.options);
         const std::size_t reportsBefore = m_sink.Count();
         const SetFrame frame = Prepare(0);
@@ -95,7 +101,8 @@ TEST_F(OrbitTracksTest, GridIsASquareCentredOnZero) {
         const SetFrame frame = Prepare();
         EXPECT_DOUBLE_EQ(frame.x0, -c.origin);
         EXPECT_DOUBLE_EQ(frame.y0, c.origin);
-        EXPECT_NEAR(GridColumnValue(frame, 1) - frame.x0, frame.span / (204 * frame.gridFactor), 1e-15);
+        EXPECT_NEAR(GridColumnValue(frame, 1) - frame.x0, frame.span / (204 * frame.gridFactor),
+                    1e-15);
         EXPECT_DOUBLE_EQ(frame.viewLeft, -2.15 * c.viewFactor);
         EXPECT_DOUBLE_EQ(frame.viewTop, 2.15 * c.viewFactor);
         EXPECT_DOUBLE_EQ(frame.viewSize, 4.3 * c.viewFactor);
@@ -260,10 +267,10 @@ TEST_F(OrbitTracksTest, RowEndsPaceByTheFrameInterval) {
     };
     // Drawing 5 has e = 2, so an empty row skips one more.
     const Case cases[] = {
-        {false, 990, 0, 1000, 1025, 10},      // on time: wait for the old due time
-        {false, 1003, 0, 1000, 1025, 10},     // 3 ms late still counts as on time
-        {false, 1004, 0, 0, 1029, 10},        // later: a new schedule, no wait
-        {true, 990, 0, 0, 1025, 11},          // plotted nothing: no wait, skipped
+        {false, 990, 0, 1000, 1025, 10},   // on time: wait for the old due time
+        {false, 1003, 0, 1000, 1025, 10},  // 3 ms late still counts as on time
+        {false, 1004, 0, 0, 1029, 10},     // later: a new schedule, no wait
+        {true, 990, 0, 0, 1025, 11},       // plotted nothing: no wait, skipped
         {true, 1004, 0, 0, 1029, 11},
         {false, 990, REQ_STOP, 0, 1025, 10},  // a request skips the wait
     };

@@ -80,9 +80,8 @@ void SetParquetDrawingForTesting(int index, const ParquetDrawing* drawing) {
 std::int32_t AdvanceSteps(std::int32_t number, std::int32_t unit) {
     const std::int64_t count = std::clamp(number, 1, kMaxAdvanceCount);
     const std::int64_t steps = count * unit;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(steps, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        steps, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // ---------------------------------------------------------------------------
@@ -196,8 +195,8 @@ void RenderThreadProc(DialogState& dialog) {
 
         if ((request & REQ_GO) != 0) {
             dialog.SetModeBits(MODE_PICTURE_HELD);
-            const std::uint32_t ended = dialog.HasMode(MODE_PARQUET) ? RunParquetLoop(dialog)
-                                                                     : RunSetAnimation(dialog);
+            const std::uint32_t ended =
+                dialog.HasMode(MODE_PARQUET) ? RunParquetLoop(dialog) : RunSetAnimation(dialog);
             if ((ended & REQ_EXIT) != 0) exitAtIdlePoint = true;
         }
     }

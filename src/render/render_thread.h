@@ -22,9 +22,9 @@ namespace kelvo {
 void RenderThreadProc(DialogState& dialog);
 
 // Parquet view state, set by a restart.
-extern std::int32_t g_blinkPos;          // column of the bottom row that blinks next
-extern std::int32_t g_stepCount;         // step argument of the next step call
-extern std::int32_t g_fastForwardUnit;   // steps in one unit of fast-forward
+extern std::int32_t g_blinkPos;         // column of the bottom row that blinks next
+extern std::int32_t g_stepCount;        // step argument of the next step call
+extern std::int32_t g_fastForwardUnit;  // steps in one unit of fast-forward
 
 // Where the render thread stands, for the window side's waits. Both are read
 // and written under g_renderLock only.

@@ -115,13 +115,14 @@ protected:
     // Waits until the drawing has made `count` steps; returns the last argument.
     std::int32_t WaitForSteps(std::size_t count) {
         std::unique_lock guard(m_record.lock);
-        const bool reached = m_record.changed.wait_for(guard, render_test::kHangGuard, [&] {
-            return m_record.stepArguments.size() >= count;
-        });
+        const bool reached = m_record.changed.wait_for(
+            guard, render_test::kHangGuard, [&] { return m_record.stepArguments.size() >= count; });
         EXPECT_TRUE(reached) << "no step " << count;
         return reached ? m_record.stepArguments[count - 1] : -1;
     }
-    void WaitForPacingWait() { ASSERT_TRUE(WaitUntil([] { return CurrentWaitTick() != 0; })); }
+    void WaitForPacingWait() {
+        ASSERT_TRUE(WaitUntil([] { return CurrentWaitTick() != 0; }));
+    }
     bool ThreadIdle() {
         std::lock_guard guard(g_renderLock);
         return g_renderIdle;
@@ -231,8 +232,10 @@ TEST_F(RenderProtocolTest, AdvanceMultipliesTheLimitedNumberByTheUnit) {
         std::int32_t number;
         std::int32_t expected;
     };
-    const Case cases[] = {
-        {UnitOfTwelve, 5, 60}, {UnitOfTwelve, 500, 2388}, {UnitOfOne, -3, 1}, {UnitOfTwelve, 0, 12}};
+    const Case cases[] = {{UnitOfTwelve, 5, 60},
+                          {UnitOfTwelve, 500, 2388},
+                          {UnitOfOne, -3, 1},
+                          {UnitOfTwelve, 0, 12}};
     StartThread();
     std::size_t steps = 0;
     for (const Case& c : cases) {
@@ -287,7 +290,7 @@ TEST_F(RenderProtocolTest, DueTimesFollowThePacingOfTheDrawing) {
         StepPacing pacing;
         std::int32_t intervals;
         std::int32_t result;
-        std::uint32_t stepTakes;  // milliseconds the clock moves during the step
+        std::uint32_t stepTakes;     // milliseconds the clock moves during the step
         std::uint32_t expectedWait;  // 0: the next step follows without a wait
     };
     // The slow interval: 100 ms.

@@ -52,13 +52,13 @@ bool ComputePlainRow(const SetFrame& frame, std::int32_t row) {
     std::uint32_t* pixels = g_pixels + static_cast<std::ptrdiff_t>(row) * frame.width;
     for (std::int32_t column = 0; column < frame.columns; ++column) {
         const double x = GridColumnValue(frame, column);
-        const Escape escape = IterateParameter(Complex{x, y}, frame.iterationLimit,
-                                               frame.intExponent, frame.exponent,
-                                               [](std::int32_t, Complex) {});
+        const Escape escape =
+            IterateParameter(Complex{x, y}, frame.iterationLimit, frame.intExponent, frame.exponent,
+                             [](std::int32_t, Complex) {});
         // The unlocked peek: a request makes the thread give up the row at once.
         if (g_request.load(std::memory_order_relaxed) != 0) return false;
-        pixels[column] = PlainPixel(frame.drawing, escape, frame.iterationLimit, x, y,
-                                    frame.intExponent);
+        pixels[column] =
+            PlainPixel(frame.drawing, escape, frame.iterationLimit, x, y, frame.intExponent);
     }
     return true;
 }
@@ -148,8 +148,7 @@ std::uint32_t PlainPixel(std::int32_t drawing, const Escape& escape, std::int32_
     // On the negative real axis pow of a negative base with a non-whole
     // exponent is NaN, which counts as an escape; such parameters are shown
     // as inside.
-    if (drawing <= 1 && y == 0.0 && intExponent == 0 && x <= 0.01 &&
-        !std::isfinite(escape.norm)) {
+    if (drawing <= 1 && y == 0.0 && intExponent == 0 && x <= 0.01 && !std::isfinite(escape.norm)) {
         return 0;
     }
     switch (drawing) {

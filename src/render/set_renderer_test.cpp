@@ -58,8 +58,8 @@ TEST(ColourChannelTest, TakesTheMagnitudeLimitedTo255) {
 // --- Complex arithmetic -----------------------------------------------------
 
 TEST(ComplexTest, QuotientByZeroOrNaNIsNaN) {
-    for (const Complex divisor : {Complex{0.0, 0.0}, Complex{-0.0, 0.0}, Complex{kNaN, 1.0},
-                                  Complex{1.0, kNaN}}) {
+    for (const Complex divisor :
+         {Complex{0.0, 0.0}, Complex{-0.0, 0.0}, Complex{kNaN, 1.0}, Complex{1.0, kNaN}}) {
         const Complex q = Divide(Complex{1.0, 2.0}, divisor);
         EXPECT_TRUE(std::isnan(q.re));
         EXPECT_TRUE(std::isnan(q.im));
@@ -129,9 +129,9 @@ TEST(IntegerExponentTest, WholeNumbersWithin0Point0001) {
         double t;
         std::int32_t expected;
     };
-    const Case cases[] = {{2.0, 2},     {2.00005, 2}, {1.99995, 2},  {2.0002, 0},
-                          {2.5, 0},     {-2.00005, -2}, {0.00005, 0}, {0.0, 0},
-                          {-1.0, -1},   {kNaN, 0},     {1e12, 0}};
+    const Case cases[] = {{2.0, 2},   {2.00005, 2},   {1.99995, 2}, {2.0002, 0},
+                          {2.5, 0},   {-2.00005, -2}, {0.00005, 0}, {0.0, 0},
+                          {-1.0, -1}, {kNaN, 0},      {1e12, 0}};
     for (const Case& c : cases) EXPECT_EQ(IntegerExponentFor(c.t), c.expected) << c.t;
 }
 
@@ -149,8 +149,7 @@ protected:
         m_dialog.m_number = number;
     }
     std::uint32_t DrawFrame(std::int32_t frameCounter = 0) {
-        return DrawSetFrame(m_dialog, frameCounter, m_dialog.m_value.load(),
-                            FramePacing::Unpaced);
+        return DrawSetFrame(m_dialog, frameCounter, m_dialog.m_value.load(), FramePacing::Unpaced);
     }
 };
 
@@ -269,8 +268,8 @@ TEST_F(SetFrameTest, ClassicSetWithExponentTwo) {
 }
 
 TEST(PlainPixelTest, EscapeAtTheFirstIterationGivesRed200) {
-    const Escape escape = IterateParameter(Complex{3.0, 0.0}, kPlainIterations, 2, 2.0,
-                                           [](std::int32_t, Complex) {});
+    const Escape escape =
+        IterateParameter(Complex{3.0, 0.0}, kPlainIterations, 2, 2.0, [](std::int32_t, Complex) {});
     EXPECT_EQ(escape.iterations, 1);
     EXPECT_EQ(escape.previousNorm, 0.0);
     const std::uint32_t pixel = PlainPixel(2, escape, kPlainIterations, 3.0, 0.0, 2);

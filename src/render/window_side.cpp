@@ -86,7 +86,8 @@ void RestartAndWait() {
         wakesBefore = g_renderWakeCount;
         g_hWakeEvent.Set();
     }
-    WaitOnIdleEventUntil([wakesBefore] { return g_renderIdle && g_renderWakeCount != wakesBefore; });
+    WaitOnIdleEventUntil(
+        [wakesBefore] { return g_renderIdle && g_renderWakeCount != wakesBefore; });
 }
 
 RenderThread::~RenderThread() { Exit(); }
