@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "core/mode.h"
-#include "parquet/work_memory.h"
+#include "parquet/parquet_test_support.h"
 
 namespace kelvo {
 namespace {
@@ -17,32 +16,22 @@ constexpr Cell kPaleYellow = 0xFFFFE0;
 constexpr int kSentinelPixels = 256;
 constexpr Cell kSentinel = 0xA5A5A5;
 
-// A dialog with a frame buffer for the largest picture and the work memory.
-class DiscParquetTest : public testing::Test {
+// The shared fixture with room for sentinels behind the largest picture.
+class DiscParquetTest : public ParquetDrawingTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(SetUpParquetWorkMemory(), 0);
-        ASSERT_EQ(dialog.ReserveFrameBuffer(612 * 612 + kSentinelPixels), 0);
-        std::memcpy(&header, g_bmi, sizeof header);
-    }
+    DiscParquetTest() : ParquetDrawingTest(kSentinelPixels) {}
 
     // Sizes the picture and puts sentinels right behind its last pixel.
     void UsePicture(int side) {
-        dialog.m_width = dialog.m_height = side;
-        for (int k = 0; k < kSentinelPixels; ++k) g_pixels[side * side + k] = kSentinel;
+        UseSide(side);
+        FillPixels(side * side, kSentinelPixels, kSentinel);
     }
 
     void ExpectNothingOutsideThePicture() const {
         const int side = dialog.m_width;
-        int touched = 0;
-        for (int k = 0; k < kSentinelPixels; ++k) touched += g_pixels[side * side + k] != kSentinel;
-        EXPECT_EQ(touched, 0) << "side " << side;
-        EXPECT_EQ(std::memcmp(&header, g_bmi, sizeof header), 0) << "side " << side;
-    }
-
-    std::vector<Cell> Picture() const {
-        const int side = dialog.m_width;
-        return std::vector<Cell>(g_pixels, g_pixels + side * side);
+        EXPECT_EQ(FirstPixelNotHolding(side * side, kSentinelPixels, kSentinel), -1)
+            << "side " << side;
+        EXPECT_TRUE(HeaderUnchanged()) << "side " << side;
     }
 
     std::vector<std::int32_t> Codes(int count) const {
@@ -53,33 +42,11 @@ protected:
     // outside the ground colour.
     void ExpectPictureShowsTheGrid(Cell ground) const {
         const int side = dialog.m_width;
-        const int count = DiscGridCount(side);
-        const int origin = DiscGridOrigin(side);
-        const int gridEdge = kDiscCellEdge * count;
-        int wrong = 0;
-        for (int row = 0; row < side; ++row) {
-            for (int column = 0; column < side; ++column) {
-                const int gridRow = row - origin;
-                const int gridColumn = column - origin;
-                Cell expected = ground;
-                if (gridRow >= 0 && gridRow < gridEdge && gridColumn >= 0 &&
-                    gridColumn < gridEdge) {
-                    const int code =
-                        g_cellGrid[(gridRow / kDiscCellEdge) * count + gridColumn / kDiscCellEdge];
-                    expected = g_tiles36[code & 0xFF][(gridRow % kDiscCellEdge) * kDiscCellEdge +
-                                                      gridColumn % kDiscCellEdge];
-                }
-                if (g_pixels[row * side + column] != expected && wrong++ == 0) {
-                    ADD_FAILURE() << "side " << side << ": first wrong pixel at row " << row
-                                  << ", column " << column;
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0) << "side " << side;
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        ExpectPictureShowsTileGrid(
+            side, {g_tiles36, kDiscCellEdge, DiscGridCount(side), DiscGridOrigin(side)},
+            [ground](int, int) { return ground; });
     }
-
-    DialogState dialog;
-    BitmapCoreHeader header{};
 };
 
 struct GridCase {
@@ -161,11 +128,11 @@ TEST_F(DiscParquetTest, EachStepSwapsTheTileOfOneInteriorCell) {
     UsePicture(204);
     std::srand(7);
     ASSERT_EQ(StartDiscParquet(dialog), 6);
-    const std::vector<Cell> started = Picture();
+    const std::vector<Cell> started = Frame();
     const std::vector<std::int32_t> startCodes = Codes(6);
 
     EXPECT_EQ(StepDiscParquet(dialog, 0), 6);
-    EXPECT_EQ(Picture(), started);
+    EXPECT_EQ(Frame(), started);
     EXPECT_EQ(Codes(6), startCodes);
 
     for (int step = 0; step < 60; ++step) {
@@ -233,10 +200,10 @@ TEST_F(DiscParquetTest, ColourSwitchRepaintsEverythingAndKeepsEveryCode) {
     ExpectPictureShowsTheGrid(kDarkRed);
 
     // The other options change nothing.
-    const std::vector<Cell> swapped = Picture();
+    const std::vector<Cell> swapped = Frame();
     dialog.SetModeBits(MODE_OPT_A | MODE_OPT_B | MODE_OPT_C);
     EXPECT_EQ(StepDiscParquet(dialog, 0), 6);
-    EXPECT_EQ(Picture(), swapped);
+    EXPECT_EQ(Frame(), swapped);
     EXPECT_EQ(Codes(6), codes);
 
     // Back to the normal colours, still with the same codes.
@@ -254,10 +221,10 @@ TEST_F(DiscParquetTest, StartTakesTheColourOptionAsItIs) {
     ASSERT_EQ(StartDiscParquet(dialog), 6);
     ExpectPictureShowsTheGrid(kDarkRed);
     // No pending change: a step changes one cell and repaints nothing else.
-    const std::vector<Cell> before = Picture();
+    const std::vector<Cell> before = Frame();
     StepDiscParquet(dialog, 1);
     int changed = 0;
-    const std::vector<Cell> after = Picture();
+    const std::vector<Cell> after = Frame();
     for (std::size_t k = 0; k < after.size(); ++k) changed += after[k] != before[k];
     EXPECT_GT(changed, 0);
     EXPECT_LE(changed, kDiscCellEdge * kDiscCellEdge);
@@ -268,9 +235,9 @@ TEST_F(DiscParquetTest, TinyPicturesHaveOnlyBorderCellsOrNothing) {
         UsePicture(side);
         ASSERT_EQ(StartDiscParquet(dialog), 2) << side;
         ExpectPictureShowsTheGrid(kPaleYellow);
-        const std::vector<Cell> started = Picture();
+        const std::vector<Cell> started = Frame();
         EXPECT_EQ(StepDiscParquet(dialog, 5), 2);
-        EXPECT_EQ(Picture(), started) << side;
+        EXPECT_EQ(Frame(), started) << side;
         ExpectNothingOutsideThePicture();
     }
     UsePicture(1);

@@ -9,34 +9,21 @@
 #include <vector>
 
 #include "core/mode.h"
-#include "parquet/work_memory.h"
+#include "parquet/parquet_test_support.h"
 
 namespace kelvo {
 namespace {
 
-// A value no drawing writes: pixels keep the top byte 0.
-constexpr Cell kUntouched = 0xFF000000;
-
-class FadeParquetTest : public ::testing::Test {
+class FadeParquetTest : public ParquetDrawingTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SetUpParquetWorkMemory(), 0);
-        ASSERT_EQ(dialog.ReserveFrameBuffer(MAX_PICTURE * MAX_PICTURE), 0);
+        ParquetDrawingTest::SetUp();
         UseSide(kStartPicture);
-    }
-
-    void UseSide(int side) {
-        dialog.m_width = side;
-        dialog.m_height = side;
     }
 
     std::int32_t Start(unsigned seed = 1) {
         std::srand(seed);
         return StartFadeParquet(dialog);
-    }
-
-    std::vector<Cell> Frame() const {
-        return std::vector<Cell>(g_pixels, g_pixels + dialog.m_width * dialog.m_width);
     }
 
     std::vector<Cell> Tile(int slot) const {
@@ -56,61 +43,32 @@ protected:
         return pixels;
     }
 
-    std::int32_t& CodeAt(std::int32_t cell) const {
-        const FadeLayout& layout = CurrentFadeLayout();
-        const int i = (cell / layout.frameSide - layout.origin) / layout.tileEdge;
-        const int j = (cell % layout.frameSide - layout.origin) / layout.tileEdge;
-        return g_cellGrid[i * layout.count + j];
-    }
+    std::int32_t& CodeAt(std::int32_t cell) const { return GridCodeAt(CurrentFadeLayout(), cell); }
 
     // Every pixel of the frame shows the tile of its grid cell; outside the
     // grid the coloured pattern continues the grid's tiling.
     void ExpectFramePaintedFromGrid() const {
         const FadeLayout& layout = CurrentFadeLayout();
         const int s = layout.tileEdge;
-        const int n = layout.frameSide;
-        const int grid = s * layout.count;
         auto wrap = [s](int value) { return ((value % s) + s) % s; };
-        int wrong = 0;
-        for (int y = 0; y < n && wrong < 5; ++y) {
-            for (int x = 0; x < n && wrong < 5; ++x) {
-                const int dy = y - layout.origin;
-                const int dx = x - layout.origin;
-                int slot = kFadePatternSlot;
-                if (dy >= 0 && dx >= 0 && dy < grid && dx < grid) {
-                    slot = g_cellGrid[(dy / s) * layout.count + dx / s] & 0xFF;
-                }
-                const Cell expected = g_tiles82[slot][wrap(dy) * s + wrap(dx)];
-                if (g_pixels[y * n + x] != expected) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel (" << y << ", " << x << ") is " << std::hex
-                                  << g_pixels[y * n + x] << ", expected " << expected;
-                }
-            }
-        }
+        ExpectPictureShowsTileGrid(layout.frameSide, {g_tiles82, s, layout.count, layout.origin},
+                                   [wrap, s](int dy, int dx) {
+                                       return g_tiles82[kFadePatternSlot][wrap(dy) * s + wrap(dx)];
+                                   });
     }
-
-    DialogState dialog;
 };
 
 TEST_F(FadeParquetTest, SizesFollowTheFrameSide) {
-    struct Case {
-        int side, tileEdge, arcRadius, count, origin;
-    };
-    for (const Case& c :
-         {Case{204, 57, 29, 4, -12}, Case{500, 81, 41, 6, 7}, Case{501, 81, 41, 6, 7},
-          Case{612, 81, 41, 8, -18}, Case{134, 37, 19, 4, -7}}) {
+    const TileLayoutCase cases[] = {{204, 57, 29, 4, -12},
+                                    {500, 81, 41, 6, 7},
+                                    {501, 81, 41, 6, 7},
+                                    {612, 81, 41, 8, -18},
+                                    {134, 37, 19, 4, -7}};
+    for (const TileLayoutCase& c : cases) {
         SCOPED_TRACE(c.side);
         UseSide(c.side);
         EXPECT_EQ(Start(), c.count);
-        const FadeLayout& layout = CurrentFadeLayout();
-        EXPECT_EQ(layout.tileEdge, c.tileEdge);
-        EXPECT_EQ(layout.arcRadius, c.arcRadius);
-        EXPECT_EQ(layout.count, c.count);
-        EXPECT_EQ(layout.origin, c.origin);
-        EXPECT_EQ(g_cellSize, c.tileEdge);
-        EXPECT_EQ(g_cellHalf, c.arcRadius);
-        EXPECT_EQ(g_tileStride, c.tileEdge + c.arcRadius);
+        ExpectTileLayout(CurrentFadeLayout(), c);
     }
 }
 
@@ -119,7 +77,7 @@ TEST_F(FadeParquetTest, MarginsContinueThePatternAcrossTheGrid) {
     for (const int side : {204, 500, 501, 612}) {
         SCOPED_TRACE(side);
         UseSide(side);
-        std::fill_n(g_pixels, side * side, kUntouched);
+        FillPixels(0, side * side, kUntouched);
         Start();
         ExpectFramePaintedFromGrid();
     }
@@ -301,10 +259,10 @@ TEST_F(FadeParquetTest, SidesBelowTheSmallestPictureDrawNothing) {
     for (const int side : {0, 1, 97, 133}) {
         SCOPED_TRACE(side);
         UseSide(side);
-        std::fill_n(g_pixels, 200 * 200, kUntouched);
+        FillPixels(0, 200 * 200, kUntouched);
         EXPECT_EQ(Start(), 0);
         EXPECT_EQ(StepFadeParquet(dialog, 33), 1);
-        for (int k = 0; k < 200 * 200; ++k) ASSERT_EQ(g_pixels[k], kUntouched) << k;
+        ASSERT_EQ(FirstPixelNotHolding(0, 200 * 200, kUntouched), -1);
     }
 }
 
@@ -313,15 +271,14 @@ TEST_F(FadeParquetTest, EverySideDrawsInsideTheFrame) {
         SCOPED_TRACE(side);
         UseSide(side);
         const int pixels = side * side;
-        // Pixels behind the picture that the block still holds.
-        const int spare = std::min(4096, dialog.m_bufPixels - pixels);
-        std::fill_n(g_pixels, pixels + spare, kUntouched);
+        const int spare = SpareBehind(pixels, 4096);
+        FillPixels(0, pixels + spare, kUntouched);
         ASSERT_GE(Start(static_cast<unsigned>(side)), 4);
         StepFadeParquet(dialog, 0);
         StepFadeParquet(dialog, 1);
         EXPECT_EQ(StepFadeParquet(dialog, 40), 1);
-        for (int k = 0; k < pixels; ++k) ASSERT_EQ(g_pixels[k] >> 24, 0u) << k;
-        for (int k = pixels; k < pixels + spare; ++k) ASSERT_EQ(g_pixels[k], kUntouched) << k;
+        ASSERT_EQ(FirstUndrawnPixel(pixels), -1);
+        ASSERT_EQ(FirstPixelNotHolding(pixels, spare, kUntouched), -1);
     }
 }
 

@@ -105,6 +105,31 @@ TEST(RingMask, FilledQuarterDiscOfRadius18HasTheSoftEdge) {
     }
 }
 
+// Checks a 5 x 5 map after one plotter call at the step (x 4, y 1): the outer
+// cell (1, 4) and its mirror (4, 1) hold `outer`, the inner cell (1, 3) and its
+// mirror (3, 1) hold `inner`, every other cell still holds `rest`.
+void ExpectOuterAndInnerCells(const std::array<Cell, 25>& map, Cell rest, Cell outer, Cell inner) {
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            Cell expected = rest;
+            if ((row == 1 && column == 4) || (row == 4 && column == 1)) expected = outer;
+            if ((row == 1 && column == 3) || (row == 3 && column == 1)) expected = inner;
+            EXPECT_EQ(map[row * 5 + column], expected) << "cell " << row << "," << column;
+        }
+    }
+}
+
+// Parameters of a RingMask call in `mode` on a map of the given stride, for
+// steps of radius 5.
+RingParams MaskParams(Cell* map, int stride, int mode) {
+    RingParams params;
+    params.flags = mode << RING_MODE_SHIFT;
+    params.pixels = map;
+    params.stride = stride;
+    params.span = 11;  // radius 5
+    return params;
+}
+
 struct MaskCase {
     int mode;
     Cell outer;  // expected outer cell and mirror; kUnchanged when left alone
@@ -125,34 +150,19 @@ TEST(RingMask, WritesEachModeToTheOuterAndInnerCells) {
         {15, kUnchanged, kUnchanged},
     };
     for (const MaskCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         std::array<Cell, 25> map;
         map.fill(kUnchanged);
-        RingParams params;
-        params.flags = c.mode << RING_MODE_SHIFT;
-        params.pixels = map.data();
-        params.stride = 5;
-        params.span = 11;
+        RingParams params = MaskParams(map.data(), 5, c.mode);
         RingMask(4, 1, 7, params);
-        for (int row = 0; row < 5; ++row) {
-            for (int column = 0; column < 5; ++column) {
-                Cell expected = kUnchanged;
-                if ((row == 1 && column == 4) || (row == 4 && column == 1)) expected = c.outer;
-                if ((row == 1 && column == 3) || (row == 3 && column == 1)) expected = c.inner;
-                EXPECT_EQ(map[row * 5 + column], expected)
-                    << "mode " << c.mode << " cell " << row << "," << column;
-            }
-        }
+        ExpectOuterAndInnerCells(map, kUnchanged, c.outer, c.inner);
     }
 }
 
 TEST(RingMask, OnTheDiagonalWritesTheOuterCellOnceAndBothInnerCells) {
     std::array<Cell, 16> map;
     map.fill(kUnchanged);
-    RingParams params;
-    params.flags = 4 << RING_MODE_SHIFT;
-    params.pixels = map.data();
-    params.stride = 4;
-    params.span = 11;
+    RingParams params = MaskParams(map.data(), 4, 4);
     RingMask(3, 3, 4, params);  // v = 4*255/11 = 92
     for (int cell = 0; cell < 16; ++cell) {
         Cell expected = kUnchanged;
@@ -195,18 +205,11 @@ TEST(RingAccumulate, SplitsTheGradedIntensityBetweenOuterAndInnerCells) {
         {0, 70, 40},
     };
     for (const AccumulateCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags);
         std::array<Cell, 25> map{};
         RingParams params = AccumulateParams(map.data(), 5, c.flags);
         RingAccumulate(4, 1, 7, params);
-        for (int row = 0; row < 5; ++row) {
-            for (int column = 0; column < 5; ++column) {
-                Cell expected = 0;
-                if ((row == 1 && column == 4) || (row == 4 && column == 1)) expected = c.outer;
-                if ((row == 1 && column == 3) || (row == 3 && column == 1)) expected = c.inner;
-                EXPECT_EQ(map[row * 5 + column], expected)
-                    << "flags " << c.flags << " cell " << row << "," << column;
-            }
-        }
+        ExpectOuterAndInnerCells(map, 0, c.outer, c.inner);
     }
 }
 
@@ -284,18 +287,25 @@ TEST(RingAccumulate, ClampsToTheFloorAndTo255) {
 }
 
 // The radius-1 walk touches the single cell (0, 0); its inner cell would lie
-// left of the map and counts as 0. A one-cell heap array lets the address
-// sanitizer see any read or write outside it.
-TEST(RingPlotters, RadiusOneWalkStaysInsideAOneCellMap) {
-    std::vector<Cell> single(1, 40);
+// left of the map and counts as 0. These are the parameters of that walk with
+// a plain gain.
+RingParams RadiusOneParams(Cell* map, int stride) {
     RingParams params;
     params.flags = 0;
-    params.pixels = single.data();
-    params.stride = 1;
+    params.pixels = map;
+    params.stride = stride;
     params.radius = 1;
     params.gainNum = 1;
     params.gainDen = 1;
     params.amplitude = 100;
+    return params;
+}
+
+// A one-cell heap array lets the address sanitizer see any read or write
+// outside it.
+TEST(RingPlotters, RadiusOneWalkStaysInsideAOneCellMap) {
+    std::vector<Cell> single(1, 40);
+    RingParams params = RadiusOneParams(single.data(), 1);
     WalkCircleOctant(RingAccumulate, params);
     // err = span = 3: outer share 100, inner share 0; (0 + 3*140) >> 2 = 105.
     EXPECT_EQ(single[0], 105u);
@@ -308,13 +318,7 @@ TEST(RingPlotters, RadiusOneWalkStaysInsideAOneCellMap) {
 TEST(RingPlotters, RadiusOneWalkIgnoresTheCellLeftOfTheMap) {
     // The map starts at column 1 of a wider buffer; the cell left of it holds 200.
     std::array<Cell, 3> buffer = {200, 40, 0};
-    RingParams params;
-    params.pixels = buffer.data() + 1;
-    params.stride = 2;
-    params.radius = 1;
-    params.gainNum = 1;
-    params.gainDen = 1;
-    params.amplitude = 100;
+    RingParams params = RadiusOneParams(buffer.data() + 1, 2);
     WalkCircleOctant(RingAccumulate, params);
     EXPECT_EQ(buffer[1], 105u);
     params.flags = 1 << RING_MODE_SHIFT;

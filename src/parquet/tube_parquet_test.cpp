@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "core/mode.h"
-#include "parquet/work_memory.h"
+#include "parquet/parquet_test_support.h"
 
 namespace kelvo {
 namespace {
@@ -17,29 +16,16 @@ namespace {
 const std::vector<int> kTurnToOne = {10, 12, 2, 8, 9, 3, 9, 8, 2, 13, 11, 1};
 const std::vector<int> kTurnToZero = {11, 13, 2, 8, 9, 3, 9, 8, 2, 12, 10, 0};
 
-// A value no drawing writes: pixels keep the top byte 0.
-constexpr Cell kUntouched = 0xFF000000;
-
-class TubeParquetTest : public ::testing::Test {
+class TubeParquetTest : public ParquetDrawingTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SetUpParquetWorkMemory(), 0);
-        ASSERT_EQ(dialog.ReserveFrameBuffer(MAX_PICTURE * MAX_PICTURE), 0);
+        ParquetDrawingTest::SetUp();
         UseSide(kStartPicture);
-    }
-
-    void UseSide(int side) {
-        dialog.m_width = side;
-        dialog.m_height = side;
     }
 
     std::int32_t Start(unsigned seed = 1) {
         std::srand(seed);
         return StartTubeParquet(dialog);
-    }
-
-    std::vector<Cell> Frame() const {
-        return std::vector<Cell>(g_pixels, g_pixels + dialog.m_width * dialog.m_width);
     }
 
     // Whether the s x s frame region at `cell` holds the tile of `slot`.
@@ -57,58 +43,27 @@ protected:
     }
 
     // Grid code of the cell whose first pixel lies at `cell`.
-    std::int32_t& CodeAt(std::int32_t cell) const {
-        const TubeLayout& layout = CurrentTubeLayout();
-        const int i = (cell / layout.frameSide - layout.origin) / layout.tileEdge;
-        const int j = (cell % layout.frameSide - layout.origin) / layout.tileEdge;
-        return g_cellGrid[i * layout.count + j];
-    }
+    std::int32_t& CodeAt(std::int32_t cell) const { return GridCodeAt(CurrentTubeLayout(), cell); }
 
     // Every pixel of the frame shows the tile of its grid cell, or the ground
     // outside the grid.
     void ExpectFramePaintedFromGrid() const {
         const TubeLayout& layout = CurrentTubeLayout();
-        const int s = layout.tileEdge;
-        const int n = layout.frameSide;
-        int wrong = 0;
-        for (int y = 0; y < n && wrong < 5; ++y) {
-            for (int x = 0; x < n && wrong < 5; ++x) {
-                const int dy = y - layout.origin;
-                const int dx = x - layout.origin;
-                Cell expected = CurrentTubeColors().color[3];
-                if (dy >= 0 && dx >= 0 && dy < s * layout.count && dx < s * layout.count) {
-                    const int code = g_cellGrid[(dy / s) * layout.count + dx / s];
-                    expected = g_tiles64[code & 0xFF][(dy % s) * s + dx % s];
-                }
-                if (g_pixels[y * n + x] != expected) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel (" << y << ", " << x << ") is " << std::hex
-                                  << g_pixels[y * n + x] << ", expected " << expected;
-                }
-            }
-        }
+        const Cell ground = CurrentTubeColors().color[3];
+        ExpectPictureShowsTileGrid(layout.frameSide,
+                                   {g_tiles64, layout.tileEdge, layout.count, layout.origin},
+                                   [ground](int, int) { return ground; });
     }
-
-    DialogState dialog;
 };
 
 TEST_F(TubeParquetTest, SizesFollowTheFrameSide) {
-    struct Case {
-        int side, tileEdge, arcRadius, count, origin;
-    };
-    for (const Case& c : {Case{204, 57, 29, 4, -12}, Case{612, 63, 32, 10, -9},
-                          Case{134, 37, 19, 4, -7}, Case{400, 63, 32, 6, 11}}) {
+    const TileLayoutCase cases[] = {
+        {204, 57, 29, 4, -12}, {612, 63, 32, 10, -9}, {134, 37, 19, 4, -7}, {400, 63, 32, 6, 11}};
+    for (const TileLayoutCase& c : cases) {
         SCOPED_TRACE(c.side);
         UseSide(c.side);
         EXPECT_EQ(Start(), c.count);
-        const TubeLayout& layout = CurrentTubeLayout();
-        EXPECT_EQ(layout.tileEdge, c.tileEdge);
-        EXPECT_EQ(layout.arcRadius, c.arcRadius);
-        EXPECT_EQ(layout.count, c.count);
-        EXPECT_EQ(layout.origin, c.origin);
-        EXPECT_EQ(g_cellSize, c.tileEdge);
-        EXPECT_EQ(g_cellHalf, c.arcRadius);
-        EXPECT_EQ(g_tileStride, c.tileEdge + c.arcRadius);
+        ExpectTileLayout(CurrentTubeLayout(), c);
     }
 }
 
@@ -319,11 +274,11 @@ TEST_F(TubeParquetTest, SidesBelowTheSmallestPictureDrawNothing) {
     for (const int side : {0, 1, 20, 133}) {
         SCOPED_TRACE(side);
         UseSide(side);
-        std::fill_n(g_pixels, 200 * 200, kUntouched);
+        FillPixels(0, 200 * 200, kUntouched);
         EXPECT_EQ(Start(), 0);
         EXPECT_EQ(TubeFastForwardUnit(), 12);
         EXPECT_EQ(StepTubeParquet(dialog, 12), 1);
-        for (int k = 0; k < 200 * 200; ++k) ASSERT_EQ(g_pixels[k], kUntouched) << k;
+        ASSERT_EQ(FirstPixelNotHolding(0, 200 * 200, kUntouched), -1);
     }
 }
 
@@ -332,16 +287,15 @@ TEST_F(TubeParquetTest, EverySideDrawsInsideTheFrame) {
         SCOPED_TRACE(side);
         UseSide(side);
         const int pixels = side * side;
-        // Pixels behind the picture that the block still holds.
-        const int spare = std::min(4096, dialog.m_bufPixels - pixels);
-        std::fill_n(g_pixels, pixels + spare, kUntouched);
+        const int spare = SpareBehind(pixels, 4096);
+        FillPixels(0, pixels + spare, kUntouched);
         ASSERT_GE(Start(static_cast<unsigned>(side)), 4);
         EXPECT_EQ(TubeFastForwardUnit(), 12);
         StepTubeParquet(dialog, 0);
         StepTubeParquet(dialog, 1);
         EXPECT_EQ(StepTubeParquet(dialog, 12), 1);
-        for (int k = 0; k < pixels; ++k) ASSERT_EQ(g_pixels[k] >> 24, 0u) << k;
-        for (int k = pixels; k < pixels + spare; ++k) ASSERT_EQ(g_pixels[k], kUntouched) << k;
+        ASSERT_EQ(FirstUndrawnPixel(pixels), -1);
+        ASSERT_EQ(FirstPixelNotHolding(pixels, spare, kUntouched), -1);
     }
 }
 
