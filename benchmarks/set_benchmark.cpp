@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/dialog_state.h"
+#include "benchmark_support.h"
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "render/set_renderer.h"
@@ -16,27 +16,27 @@
 namespace kelvo {
 namespace {
 
-constexpr int kSide = MAX_PICTURE;
+constexpr int kSide = kLargestSide;
 
-// One dialog with the largest picture for every benchmark of this program.
+// One dialog with the largest picture for every set benchmark of this program.
 DialogState& BenchmarkDialog() {
     static DialogState dialog;
     static const bool ready = [] {
-        const bool reserved = dialog.ReserveFrameBuffer(kSide * kSide) == 0;
-        dialog.ResizePicture(kSide, kSide);
+        const bool prepared = PrepareLargestPicture(dialog);
         ResetRenderLink();
         g_request = 0;  // nothing pending: frames run to their end
-        return reserved;
+        return prepared;
     }();
     if (!ready) std::abort();
     return dialog;
 }
 
-// One frame of set drawing `drawing` at exponent range(1) / 10, without waits.
-void SetFrame612(benchmark::State& state) {
+// Measures whole frames of set drawing `drawing` (all options at their
+// defaults) at exponent `exponentTimesTen` / 10, without waits.
+void MeasureSetFrame(benchmark::State& state, std::uint32_t drawing,
+                     std::int64_t exponentTimesTen) {
     DialogState& dialog = BenchmarkDialog();
-    const auto drawing = static_cast<std::uint32_t>(state.range(0));
-    const double exponent = static_cast<double>(state.range(1)) / 10;
+    const double exponent = static_cast<double>(exponentTimesTen) / 10;
     dialog.m_mode = drawing | KindOfDrawing(drawing);
     dialog.m_number = 1;
     for (auto _ : state) {
@@ -46,6 +46,11 @@ void SetFrame612(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
+
+// One frame of set drawing range(0) at exponent range(1) / 10.
+void SetFrame612(benchmark::State& state) {
+    MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(0)), state.range(1));
+}
 BENCHMARK(SetFrame612)
     ->ArgNames({"drawing", "exponent_x10"})
     ->Args({0, 30})
@@ -54,19 +59,8 @@ BENCHMARK(SetFrame612)
     ->Args({2, 25})
     ->Unit(benchmark::kMillisecond);
 
-// One frame of the orbit tracks of drawing 3 (all options at their defaults).
-void TracksFrame612(benchmark::State& state) {
-    DialogState& dialog = BenchmarkDialog();
-    const double exponent = static_cast<double>(state.range(0)) / 10;
-    dialog.m_mode = 3 | KindOfDrawing(3);
-    dialog.m_number = 1;
-    for (auto _ : state) {
-        const std::uint32_t request = DrawSetFrame(dialog, 0, exponent, FramePacing::Unpaced);
-        benchmark::DoNotOptimize(request);
-        benchmark::DoNotOptimize(g_pixels[kSide * kSide / 2]);
-    }
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
-}
+// One frame of the orbit tracks of drawing 3 at exponent range(0) / 10.
+void TracksFrame612(benchmark::State& state) { MeasureSetFrame(state, 3, state.range(0)); }
 BENCHMARK(TracksFrame612)->ArgName("exponent_x10")->Arg(30)->Arg(25)->Unit(benchmark::kMillisecond);
 
 // The reference: the same 612 x 612 grid, 32 iterations and escape test, with

@@ -1,0 +1,68 @@
+#pragma once
+
+// Set-up shared by the benchmarks: a dialog with a frame buffer for the
+// largest picture (612 x 612), and the measuring loop of a parquet drawing.
+//
+// Rules for users:
+// - Benchmark sources only; nothing here starts the render thread.
+// - Each parquet measurement uses a dialog of its own, so that no mode bits of
+//   another benchmark reach the drawing.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/dialog_state.h"
+#include "parquet/work_memory.h"
+#include "render/drawing_table.h"
+
+namespace kelvo {
+
+inline constexpr int kLargestSide = MAX_PICTURE;
+
+// Reserves a frame buffer for the largest picture and sizes the picture to it;
+// false when the memory is refused.
+inline bool PrepareLargestPicture(DialogState& dialog) {
+    if (dialog.ReserveFrameBuffer(kLargestSide * kLargestSide) != 0) return false;
+    dialog.ResizePicture(kLargestSide, kLargestSide);
+    return true;
+}
+
+// What one iteration of a parquet benchmark does.
+enum class ParquetWork {
+    Start,               // builds the tiles and paints the whole frame
+    Step,                // one frame after a start
+    LargestFastForward,  // the largest count of fast-forward units in one call
+};
+
+// The largest count the render loop multiplies the fast-forward unit by.
+inline constexpr int kLargestAdvance = 199;
+
+// Measures `work` of parquet drawing `index` on the largest picture, with the
+// work memory set up and rand() seeded with 1 before the start.
+inline void MeasureParquetDrawing(benchmark::State& state, int index, ParquetWork work) {
+    DialogState dialog;
+    if (SetUpParquetWorkMemory() != 0 || !PrepareLargestPicture(dialog)) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    const ParquetDrawing& drawing = ParquetDrawingAt(index);
+    std::srand(1);
+    if (work == ParquetWork::Start) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(drawing.start(dialog));
+            benchmark::ClobberMemory();
+        }
+        return;
+    }
+    drawing.start(dialog);
+    const std::int32_t frames =
+        work == ParquetWork::Step ? 1 : kLargestAdvance * drawing.fastForwardUnit();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(drawing.step(dialog, frames));
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace kelvo
