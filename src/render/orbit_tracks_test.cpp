@@ -16,12 +16,8 @@ namespace {
 
 using render_test::StatusReport;
 
-class OrbitTracksTest : public render_test::RenderFixture {
+class OrbitTracksTest : public render_test::TestThreadFrameFixture {
 protected:
-    void SetUp() override {
-        SetUpPicture(204);
-        g_request = 0;  // no render thread: nothing is pending
-    }
     void Select(std::uint32_t index, double exponent, std::uint32_t options = 0) {
         m_dialog.m_mode = index | KindOfDrawing(index) | options;
         m_dialog.m_value = exponent;
@@ -29,9 +25,6 @@ protected:
     }
     SetFrame Prepare(std::int32_t frameCounter = 0) {
         return PrepareSetFrame(m_dialog, frameCounter, m_dialog.m_value.load());
-    }
-    std::uint32_t DrawFrame() {
-        return DrawSetFrame(m_dialog, 0, m_dialog.m_value.load(), FramePacing::Unpaced);
     }
     int Area() const { return m_dialog.m_width * m_dialog.m_height; }
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the render tests: a status sink and a presenter that record
-// what the render thread sends, a dialog with a real frame buffer, and waits
+// what the render thread sends, a dialog with a real frame buffer (also as a
+// 204 x 204 picture whose set frames are drawn on the test thread), and waits
 // with generous time-outs that only guard against a hang.
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "core/dialog_state.h"
 #include "core/render_link.h"
 #include "core/render_status.h"
+#include "render/set_renderer.h"
 #include "render/window_side.h"
 
 namespace kelvo::render_test {
@@ -135,6 +137,20 @@ protected:
     DialogState m_dialog;
     RecordingSink m_sink;
     RecordingPresenter m_presenter;
+};
+
+// A 204 x 204 picture whose set frames the test thread draws itself. No render
+// thread runs, so no request is pending.
+class TestThreadFrameFixture : public RenderFixture {
+protected:
+    void SetUp() override {
+        SetUpPicture(204);
+        g_request = 0;
+    }
+    // One whole frame of the dialog's drawing at its exponent, without waits.
+    std::uint32_t DrawFrame(std::int32_t frameCounter = 0) {
+        return DrawSetFrame(m_dialog, frameCounter, m_dialog.m_value.load(), FramePacing::Unpaced);
+    }
 };
 
 }  // namespace kelvo::render_test

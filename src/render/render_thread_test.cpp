@@ -123,6 +123,16 @@ protected:
     void WaitForPacingWait() {
         ASSERT_TRUE(WaitUntil([] { return CurrentWaitTick() != 0; }));
     }
+    // Starts the thread and the drawing and lets the run go on until the thread
+    // waits for the due time after its first step; returns that step's argument.
+    std::int32_t RunToFirstPacingWait() {
+        StartThread();
+        RestartAndWait();
+        SendGo();
+        const std::int32_t firstStep = WaitForSteps(1);
+        WaitForPacingWait();
+        return firstStep;
+    }
     bool ThreadIdle() {
         std::lock_guard guard(g_renderLock);
         return g_renderIdle;
@@ -141,11 +151,7 @@ protected:
 // --- Status reports and the idle point --------------------------------------
 
 TEST_F(RenderProtocolTest, EveryWakeIsReportedRunningAndEveryReturnIdle) {
-    StartThread();
-    RestartAndWait();
-    SendGo();
-    WaitForSteps(1);
-    WaitForPacingWait();
+    RunToFirstPacingWait();
     StopRendering();
 
     // A stray request at the idle point changes nothing but the two reports.
@@ -214,11 +220,7 @@ TEST_F(RenderProtocolTest, GoAfterRestartStepsZeroThenOneWithinTheTolerance) {
 }
 
 TEST_F(RenderProtocolTest, GoAfterPauseResumesWithSingleSteps) {
-    StartThread();
-    RestartAndWait();
-    SendGo();
-    EXPECT_EQ(WaitForSteps(1), 0);
-    WaitForPacingWait();
+    EXPECT_EQ(RunToFirstPacingWait(), 0);
     StopRendering();
 
     SendGo();
@@ -258,11 +260,7 @@ TEST_F(RenderProtocolTest, AdvanceMultipliesTheLimitedNumberByTheUnit) {
 }
 
 TEST_F(RenderProtocolTest, OptionsContinueWithSingleSteps) {
-    StartThread();
-    RestartAndWait();
-    SendGo();
-    WaitForSteps(1);
-    WaitForPacingWait();
+    RunToFirstPacingWait();
     SendRequest(REQ_OPTIONS, true);
     EXPECT_EQ(WaitForSteps(2), 1);
     // The run goes on: the thread waits for the next due time instead of idling.
@@ -272,11 +270,7 @@ TEST_F(RenderProtocolTest, OptionsContinueWithSingleSteps) {
 }
 
 TEST_F(RenderProtocolTest, StopDuringAPacingWaitEndsTheRunAtOnce) {
-    StartThread();
-    RestartAndWait();
-    SendGo();
-    WaitForSteps(1);
-    WaitForPacingWait();
+    RunToFirstPacingWait();
     StopRendering();
     EXPECT_EQ(Steps().size(), 1u);
     EXPECT_EQ(CurrentWaitTick(), 0u);
@@ -485,11 +479,7 @@ TEST_F(RenderProtocolTest, ExitJoinsAnIdleThread) {
 }
 
 TEST_F(RenderProtocolTest, ExitEndsARunAndJoins) {
-    StartThread();
-    RestartAndWait();
-    SendGo();
-    WaitForSteps(1);
-    WaitForPacingWait();
+    RunToFirstPacingWait();
     m_thread.Exit();
     EXPECT_FALSE(m_thread.IsStarted());
     EXPECT_EQ(Steps().size(), 1u);

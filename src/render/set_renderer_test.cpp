@@ -137,19 +137,12 @@ TEST(IntegerExponentTest, WholeNumbersWithin0Point0001) {
 
 // --- Frames on a 204 or 612 picture -----------------------------------------
 
-class SetFrameTest : public render_test::RenderFixture {
+class SetFrameTest : public render_test::TestThreadFrameFixture {
 protected:
-    void SetUp() override {
-        SetUpPicture(204);
-        g_request = 0;  // no render thread: nothing is pending
-    }
     void Select(std::uint32_t index, double exponent, std::int32_t number = 1) {
         m_dialog.m_mode = index | KindOfDrawing(index);
         m_dialog.m_value = exponent;
         m_dialog.m_number = number;
-    }
-    std::uint32_t DrawFrame(std::int32_t frameCounter = 0) {
-        return DrawSetFrame(m_dialog, frameCounter, m_dialog.m_value.load(), FramePacing::Unpaced);
     }
 };
 
