@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -33,8 +34,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-#include <QMessageBox>
 
 #include "app/dialog_widgets.h"
 #include "app/layout.h"
@@ -46,7 +45,6 @@
 
 class QFrame;
 class QLineEdit;
-
 class QPushButton;
 
 namespace kelvo {
