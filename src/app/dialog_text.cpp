@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/integer_conversion.h"
 #include "core/mode.h"
 #include "core/text_format.h"
 
@@ -12,14 +13,6 @@ namespace {
 // Both formatters are asked for 15 significant digits and at most 15 characters.
 constexpr int kCaptionFormat = 15;
 }  // namespace
-
-std::int32_t TruncateToInt32(double value) {
-    // 2^63: the first value a 64-bit integer cannot hold.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return 0;
-    const auto wide = static_cast<std::int64_t>(value);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
-}
 
 std::string BuildCaption(std::uint32_t mode, double value) {
     // FormatReal needs 64 bytes behind its start position.

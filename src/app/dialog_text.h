@@ -14,10 +14,6 @@ namespace kelvo {
 // whole number in the parquet view, or "Parquet " alone when the value is 0.
 std::string BuildCaption(std::uint32_t mode, double value);
 
-// The value truncated toward zero to a 32-bit integer; NaN, infinities and
-// values beyond 64 bits give 0, larger values keep their low 32 bits.
-std::int32_t TruncateToInt32(double value);
-
 // Reads a number the way the C library's atoi does (leading blanks, a sign,
 // digits up to the first other character; no digits gives 0), except that a
 // value beyond the 32-bit range is held at the nearest end of it instead of

@@ -23,15 +23,6 @@ TEST(BuildCaptionTest, ParquetViewShowsAWholeCounterOrNothing) {
     EXPECT_EQ(BuildCaption(MODE_PARQUET, std::nan("")), "Parquet 0");
 }
 
-TEST(TruncateToInt32Test, KeepsTheLowBitsAndRejectsWhatCannotBeConverted) {
-    EXPECT_EQ(TruncateToInt32(-7.9), -7);
-    EXPECT_EQ(TruncateToInt32(4294967301.0), 5);
-    EXPECT_EQ(TruncateToInt32(2147483648.0), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(TruncateToInt32(std::numeric_limits<double>::infinity()), 0);
-    EXPECT_EQ(TruncateToInt32(-std::numeric_limits<double>::infinity()), 0);
-    EXPECT_EQ(TruncateToInt32(1e30), 0);
-}
-
 TEST(ReadNumberTest, ReadsLikeAtoi) {
     struct Case {
         const char* text;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/mode.h"
+#include "core/pixel.h"
 #include "core/render_link.h"
 #include "platform/page_allocation.h"
 #include "platform/system_colors.h"
@@ -33,10 +34,7 @@ void FillPixels(std::uint32_t color, int count) {
 
 }  // namespace
 
-std::uint32_t ButtonFacePixel() {
-    const std::uint32_t ref = ButtonFaceColorRef();
-    return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
-}
+std::uint32_t ButtonFacePixel() { return PixelFromColorRef(ButtonFaceColorRef()); }
 
 DialogState::~DialogState() { ReleaseFrameBuffer(); }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/mode.h"
+#include "core/pixel.h"
 #include "parquet/work_memory.h"
 
 // Sections: state, grid geometry, colours, tiles, start, step.
@@ -39,8 +40,8 @@ void ApplyColorOption(std::uint32_t options) {
     auto blue = [](std::uint32_t stored) {
         return static_cast<std::int32_t>((stored >> 16) & 0xFF);
     };
-    auto pixel = [&](std::uint32_t stored) {
-        return red(stored) << 16 | green(stored) << 8 | blue(stored);
+    auto pixel = [](std::uint32_t stored) {
+        return static_cast<std::int32_t>(PixelFromColorRef(stored));
     };
     g_discColors = {red(first),  green(first),  blue(first),  pixel(first),
                     red(second), green(second), blue(second), pixel(second)};

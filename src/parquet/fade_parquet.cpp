@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/mode.h"
+#include "core/pixel.h"
 #include "parquet/tube_parquet.h"
 #include "parquet/work_memory.h"
 
@@ -66,13 +67,9 @@ constexpr int kFadeLastPhase = 32;
 constexpr std::uint32_t kNormalColors[4] = {0x406C5C, 0x80FFFF, 0x00003C, 0x9B647D};
 constexpr std::uint32_t kAlternateColors[4] = {0x7560EB, 0x80FFF0, 0xFFFFC0, 0x1E6400};
 
-Cell StoredToPixel(std::uint32_t stored) {
-    return (stored & 0xFF) << 16 | (stored & 0xFF00) | ((stored >> 16) & 0xFF);
-}
-
 void LoadPatternColors(std::uint32_t options) {
     const std::uint32_t* table = (options & MODE_OPT_RADIO) != 0 ? kAlternateColors : kNormalColors;
-    for (int k = 0; k < 4; ++k) g_patternColors.color[k] = StoredToPixel(table[k]);
+    for (int k = 0; k < 4; ++k) g_patternColors.color[k] = PixelFromColorRef(table[k]);
 }
 
 // --- Ring walks ----------------------------------------------------------------

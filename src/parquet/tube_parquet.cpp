@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/mode.h"
+#include "core/pixel.h"
 #include "parquet/work_memory.h"
 
 // Sections: state, colours and combiners, tiles, start, step.
@@ -52,13 +53,9 @@ constexpr std::uint32_t kNormalColors[6] = {0x400020, 0x8000FF, 0xA000A0,
 constexpr std::uint32_t kAlternateColors[6] = {0x7F7FFF, 0x80FFE0, 0x7F7FC0,
                                                0xFFFFC0, 0x7F4040, 0x7F4040};
 
-Cell StoredToPixel(std::uint32_t stored) {
-    return (stored & 0xFF) << 16 | (stored & 0xFF00) | ((stored >> 16) & 0xFF);
-}
-
 void LoadTubeColors(std::uint32_t options) {
     const std::uint32_t* table = (options & MODE_OPT_RADIO) != 0 ? kAlternateColors : kNormalColors;
-    for (int k = 0; k < 6; ++k) g_tubeColors.color[k] = StoredToPixel(table[k]);
+    for (int k = 0; k < 6; ++k) g_tubeColors.color[k] = PixelFromColorRef(table[k]);
 }
 
 // --- Tiles -------------------------------------------------------------------

@@ -1,10 +1,10 @@
 #pragma once
 
 // The arithmetic of the set renderer: complex numbers as pairs of doubles with
-// the operations the iteration needs, the exponentiation step z -> z^p, and the
-// conversion of doubles to 32-bit integers that colours and plot positions use.
+// the operations the iteration needs, and the exponentiation step z -> z^p.
+// The conversion of doubles to integers is in core/integer_conversion.h.
 //
-// Sections: 1. Complex numbers  2. Exponentiation step  3. Integer conversion
+// Sections: 1. Complex numbers  2. Exponentiation step
 //
 // Everything here is pure and inline: the iteration calls it tens of millions
 // of times per frame. The build uses -ffp-contract=off, so every expression is
@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "core/integer_conversion.h"
 
 namespace kelvo {
 
@@ -109,26 +111,6 @@ inline Complex ExponentStep(Complex z, std::int32_t intExponent, double t) {
     if (z.im == 0.0) return {std::pow(z.re, t), 0.0};
     const Complex logarithm = Log(z);
     return Exp(Complex{t * logarithm.re, t * logarithm.im});
-}
-
-// ---------------------------------------------------------------------------
-// 3. Integer conversion
-// ---------------------------------------------------------------------------
-
-// Truncates toward zero to 64 bits and keeps the low 32 bits as a signed
-// number. NaN, infinities and values outside the 64-bit range stand for the
-// most negative 64-bit value, whose low 32 bits are 0; so they convert to 0.
-// The range is checked before converting, because converting such a value
-// directly is undefined behaviour.
-inline std::int32_t TruncateToInt32(double value) {
-    // 2^63 is exactly representable; every double in [-2^63, 2^63) truncates
-    // to a value that fits in 64 bits.
-    constexpr double kTwoTo63 = 9223372036854775808.0;
-    std::int64_t whole = std::numeric_limits<std::int64_t>::min();
-    if (value >= -kTwoTo63 && value < kTwoTo63) whole = static_cast<std::int64_t>(value);
-    // Unsigned conversions keep the low 32 bits without overflow; C++20 makes
-    // the final conversion to a signed type modular.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
 }
 
 }  // namespace kelvo
