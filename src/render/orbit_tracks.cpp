@@ -53,7 +53,7 @@ std::int32_t PictureArea(const SetFrame& frame) { return frame.width * frame.hei
 std::int32_t TracksHoldIntervals(std::int32_t drawing) { return drawing == 3 ? 40 : 20; }
 
 void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
-    g_nextDueTick = g_nowTick.load() + g_frameInterval.load();
+    g_nextDueTick = DueAfter(g_nowTick.load(), 1);
     dialog.m_value = frame.exponent;
 
     // The option bits are read once here; a change during the frame counts
@@ -331,15 +331,14 @@ void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row)
 // 5. Rows
 // ---------------------------------------------------------------------------
 
-bool ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
+void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
     const double rowValue = GridRowValue(frame, row);
     for (std::int32_t column = 0; column < frame.columns; ++column) {
         const Complex c = GridParameter(frame, rowValue, GridColumnValue(frame, column));
         IterateParameter(c, frame.iterationLimit, frame.intExponent, frame.exponent,
                          [&frame, c](std::int32_t s, Complex z) { PlotIterate(frame, s, z, c); });
-        if (g_request.load(std::memory_order_relaxed) != 0) return false;
+        if (g_request.load(std::memory_order_relaxed) != 0) return;
     }
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -380,10 +379,7 @@ std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing 
         wait = wait && request == 0 && !g_rowEmpty && pacing == FramePacing::Paced;
         if (wait) g_waitTick = WaitTickFor(waitFor);
     }
-    if (wait) {
-        g_hWakeEvent.Wait();
-        request = TakeRequest();
-    }
+    if (wait) request = SleepThenTakeRequest();
     if (g_rowEmpty) row += frame.gridFactor - 1;
     return request;
 }

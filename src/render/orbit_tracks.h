@@ -76,9 +76,9 @@ PrePassResult RunPrePass(DialogState& dialog, const SetFrame& frame);
 // colours) and its progress mark.
 void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row);
 
-// Iterates every parameter of grid row J and plots its orbit. Returns false
-// when a pending request made it abandon the row.
-bool ComputeTrackRow(const SetFrame& frame, std::int32_t row);
+// Iterates every parameter of grid row J and plots its orbit; a pending
+// request makes it abandon the row.
+void ComputeTrackRow(const SetFrame& frame, std::int32_t row);
 
 // Row end, called with J already advanced past the finished row: recolours
 // drawing 3's fresh tracks, takes the request with the row pacing, and skips

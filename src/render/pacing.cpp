@@ -25,17 +25,16 @@ std::uint32_t TakeRequestOrWait(std::uint32_t due, WaitRule rule) {
         if (!ahead) return 0;
         g_waitTick = WaitTickFor(due);
     }
+    return SleepThenTakeRequest();
+}
+
+std::uint32_t SleepThenTakeRequest() {
     g_hWakeEvent.Wait();
     return TakeRequest();
 }
 
-std::uint32_t WaitForDueThenTake(std::uint32_t due) {
-    {
-        std::lock_guard guard(g_renderLock);
-        g_waitTick = WaitTickFor(due);
-    }
-    g_hWakeEvent.Wait();
-    return TakeRequest();
+std::uint32_t DueAfter(std::uint32_t base, std::int32_t intervals) {
+    return base + static_cast<std::uint32_t>(intervals) * g_frameInterval.load();
 }
 
 }  // namespace kelvo

@@ -40,9 +40,14 @@ enum class WaitRule {
 // the window wakes the thread, and takes the request again.
 std::uint32_t TakeRequestOrWait(std::uint32_t due, WaitRule rule);
 
-// The wait itself: g_waitTick = due under the lock, then sleep on g_hWakeEvent,
-// then take the request. The caller has decided that the thread must wait.
-std::uint32_t WaitForDueThenTake(std::uint32_t due);
+// The second half of every pacing wait: the caller has stored the due time in
+// g_waitTick under the lock, in the same locked section in which it took the
+// request. Sleeps on g_hWakeEvent until the timer or the window wakes the
+// thread, then takes the request.
+std::uint32_t SleepThenTakeRequest();
+
+// `intervals` frame intervals after `base`, with the interval read now.
+std::uint32_t DueAfter(std::uint32_t base, std::int32_t intervals);
 
 // The value stored in g_waitTick for a due time: 0 means "nobody waits", so a
 // due time that wrapped to exactly 0 is waited for as 1.

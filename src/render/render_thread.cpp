@@ -13,6 +13,7 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "core/render_status.h"
+#include "parquet/raster.h"
 #include "render/drawing_table.h"
 #include "render/pacing.h"
 #include "render/set_renderer.h"
@@ -46,11 +47,6 @@ int DrawingIndex(const DialogState& dialog) {
 }
 
 void PresentWholePicture(DialogState& dialog) { dialog.PresentFrame(dialog.m_presenter, 0); }
-
-// `intervals` frame intervals after `base`, in wrapping 32-bit milliseconds.
-std::uint32_t DueAfter(std::uint32_t base, std::int32_t intervals) {
-    return base + static_cast<std::uint32_t>(intervals) * g_frameInterval.load();
-}
 
 // The sign of life: the pixel in column g_blinkPos of the bottom row is shown
 // inverted for one presentation and put back in memory right after it, so the
@@ -107,8 +103,8 @@ void RestartDrawing(DialogState& dialog) {
         return;
     }
     // The set view: the background of the drawing over the whole square picture.
-    if (g_pixels == nullptr || dialog.m_width <= 0) return;
-    std::fill_n(g_pixels, dialog.m_width * dialog.m_width, SetBackgroundColor(index));
+    if (g_pixels == nullptr) return;
+    FillSquare(g_pixels, dialog.m_width, SetBackgroundColor(index));
 }
 
 // ---------------------------------------------------------------------------

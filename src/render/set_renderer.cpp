@@ -45,9 +45,9 @@ std::int32_t SetDrawingOf(std::uint32_t mode) {
     return index <= 2 ? static_cast<std::int32_t>(index) : 0;
 }
 
-// Colours grid row J of a plain drawing into picture row J. Returns false when
-// a pending request made it abandon the row.
-bool ComputePlainRow(const SetFrame& frame, std::int32_t row) {
+// Colours grid row J of a plain drawing into picture row J; a pending request
+// makes it abandon the row.
+void ComputePlainRow(const SetFrame& frame, std::int32_t row) {
     const double y = GridRowValue(frame, row);
     std::uint32_t* pixels = g_pixels + static_cast<std::ptrdiff_t>(row) * frame.width;
     for (std::int32_t column = 0; column < frame.columns; ++column) {
@@ -56,11 +56,10 @@ bool ComputePlainRow(const SetFrame& frame, std::int32_t row) {
             IterateParameter(Complex{x, y}, frame.iterationLimit, frame.intExponent, frame.exponent,
                              [](std::int32_t, Complex) {});
         // The unlocked peek: a request makes the thread give up the row at once.
-        if (g_request.load(std::memory_order_relaxed) != 0) return false;
+        if (g_request.load(std::memory_order_relaxed) != 0) return;
         pixels[column] =
             PlainPixel(frame.drawing, escape, frame.iterationLimit, x, y, frame.intExponent);
     }
-    return true;
 }
 
 }  // namespace
@@ -124,8 +123,7 @@ SetFrame PrepareSetFrame(DialogState& dialog, std::int32_t frameCounter, double 
         frame.span = 4 * frame.scale;
         frame.x0 = -2.05 * frame.scale;
         frame.y0 = static_cast<double>((frame.height + 1) >> 1) * frame.span / frame.height;
-        g_nextDueTick = g_nowTick.load() +
-                        static_cast<std::uint32_t>(kPlainHoldIntervals) * g_frameInterval.load();
+        g_nextDueTick = DueAfter(g_nowTick.load(), kPlainHoldIntervals);
     }
     g_intExponent = frame.intExponent;
     return frame;
@@ -207,9 +205,7 @@ std::uint32_t DrawSetFrame(DialogState& dialog, std::int32_t frameCounter, doubl
     dialog.m_value = frame.exponent;
     dialog.PostRenderStatus(RS_NUMBER, frameCounter);
     if (frame.tracks) {
-        g_nextDueTick =
-            g_nowTick.load() +
-            static_cast<std::uint32_t>(TracksHoldIntervals(frame.drawing)) * g_frameInterval.load();
+        g_nextDueTick = DueAfter(g_nowTick.load(), TracksHoldIntervals(frame.drawing));
     }
     if (pacing == FramePacing::Unpaced) return TakeRequest();
     return TakeRequestOrWait(g_nextDueTick, WaitRule::NotPassed);

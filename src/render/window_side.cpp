@@ -54,7 +54,7 @@ void StopRendering() {
             g_waitTick = 0;
         }
     }
-    WaitOnIdleEventUntil([] { return g_renderIdle; });
+    WaitForRenderIdle();
 }
 
 void WaitForRenderIdle() {
