@@ -4,6 +4,7 @@
 
 #include "core/mode.h"
 #include "core/pixel.h"
+#include "parquet/tile_grid.h"
 #include "parquet/work_memory.h"
 
 // Sections: state, grid geometry, colours, tiles, start, step.
@@ -154,15 +155,10 @@ std::int32_t StepDiscParquet(DialogState& dialog, std::int32_t k) {
     if (count == 0) return 0;
     const int frameSide = dialog.m_width;
 
-    const std::uint32_t options = dialog.m_mode.load() & MODE_OPTIONS;
-    if (options != g_discOptions) {
-        const bool colorChanged = ((options ^ g_discOptions) & MODE_OPT_RADIO) != 0;
-        g_discOptions = options;
-        if (colorChanged) {
-            ApplyColorOption(options);
-            PaintDiscFrame(frameSide);
-            return count;
-        }
+    if (TakeColorOptionChange(dialog.m_mode.load(), g_discOptions)) {
+        ApplyColorOption(g_discOptions);
+        PaintDiscFrame(frameSide);
+        return count;
     }
     // A grid of two cells a side has only border cells.
     if (count <= 2) return count;
@@ -175,8 +171,7 @@ std::int32_t StepDiscParquet(DialogState& dialog, std::int32_t k) {
         std::int32_t& code = g_cellGrid[i * count + j];
         code ^= 2;
         // Interior cells lie wholly inside the frame.
-        Cell* const place =
-            g_pixels + (origin + kDiscCellEdge * i) * frameSide + origin + kDiscCellEdge * j;
+        Cell* const place = g_pixels + CellPixelIndex(frameSide, origin, kDiscCellEdge, i, j);
         CopyRect(g_tiles36[code & 0xFF], place, kDiscCellEdge, kDiscCellEdge, kDiscCellEdge,
                  frameSide);
     }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "core/mode.h"
 #include "core/pixel.h"
+#include "parquet/tile_grid.h"
 #include "parquet/tube_parquet.h"
 #include "parquet/work_memory.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 // --- State -------------------------------------------------------------------
 
-FadeLayout g_fadeLayout;
+TileGridLayout g_fadeLayout;
 PatternColors g_patternColors;
 // Option bits of m_mode as they were at the last start or option check.
 std::uint32_t g_fadeOptions = 0;
@@ -97,10 +97,6 @@ void SetShading(std::int32_t flags, std::int32_t amplitude, std::int32_t offset,
     g_fadeRing.gainDen = gainDen;
 }
 
-void Transform(Cell* tile, int edge, std::initializer_list<int> kinds) {
-    for (const int kind : kinds) TransformSquare(kind, tile, edge, edge, edge);
-}
-
 void InvertIntensities(Cell* map, int edge) {
     for (int k = 0; k < edge * edge; ++k) map[k] = 255 - map[k];
 }
@@ -132,7 +128,7 @@ void BuildPattern(const FadeSizes& z, bool normalColors) {
     SetShading(RING_RISING | 1, 0, 0, 255);
     g_fadeRing.gainNum = 0;
     WalkMarks(z.d - z.K - 1);
-    Transform(pattern, s, {TRANSFORM_BOTTOM_FROM_TOP, TRANSFORM_RIGHT_FROM_LEFT});
+    TransformSquareInTurn(pattern, s, {TRANSFORM_BOTTOM_FROM_TOP, TRANSFORM_RIGHT_FROM_LEFT});
 
     // The small corner rings are drawn on the inverted pattern in the normal
     // colours, so that they shade the other way round there.
@@ -222,7 +218,7 @@ void BuildBorderTiles(const FadeSizes& z) {
     }
     TransformSquare(TRANSFORM_FLIP, slot[5], s, s);
     TransformSquare(TRANSFORM_MIRROR, slot[7], s, s);
-    Transform(slot[4], s, {TRANSFORM_MIRROR, TRANSFORM_FLIP});
+    TransformSquareInTurn(slot[4], s, {TRANSFORM_MIRROR, TRANSFORM_FLIP});
 }
 
 // Tiles 0 and 1 (the two diagonal orientations) and their uncoloured copies in
@@ -354,7 +350,7 @@ void BuildStrandTiles(const FadeSizes& z) {
     CopyRect(slot[kFadePatternSlot], slot[10], s, s);
     MapRect(slot[11], slot[10], s, s, TubeOverPattern, g_patternColors);
 
-    Transform(maskC, s, {TRANSFORM_BOTTOM_FROM_TOP, TRANSFORM_RIGHT_FROM_LEFT});
+    TransformSquareInTurn(maskC, s, {TRANSFORM_BOTTOM_FROM_TOP, TRANSFORM_RIGHT_FROM_LEFT});
     CopyRect(slot[kFadePatternSlot], slot[11], s, s);
     MapRect(maskC, slot[11], s, s, TubeOverPattern, g_patternColors);
 
@@ -378,7 +374,7 @@ void BuildFadeTiles() {
 // coloured pattern, so that the pattern continues the grid's tiling: the
 // margin before the grid shows the end of a tile, the margin after it the start.
 void PaintMargins() {
-    const FadeLayout& layout = g_fadeLayout;
+    const TileGridLayout& layout = g_fadeLayout;
     const int N = layout.frameSide;
     const int s = layout.tileEdge;
     const int grid = layout.count * s;
@@ -409,7 +405,7 @@ void PaintMargins() {
 }
 
 void PaintFadeFrame() {
-    const FadeLayout& layout = g_fadeLayout;
+    const TileGridLayout& layout = g_fadeLayout;
     FillSquare(g_pixels, layout.frameSide, g_patternColors.color[3]);
     BuildFadeTiles();
     PaintMargins();
@@ -426,7 +422,7 @@ std::int32_t NextFadeCode(std::int32_t oldCode, int u) {
 
 // Picks a random interior cell and its next tile; stores the new code.
 void BeginChange() {
-    const FadeLayout& layout = g_fadeLayout;
+    const TileGridLayout& layout = g_fadeLayout;
     const int count = layout.count;
     const int r = std::rand() | 0x10000000;
     const int u = r >> 6;
@@ -437,12 +433,11 @@ void BeginChange() {
     g_fadeNew = NextFadeCode(g_fadeOld, u);
     code = (code & ~0xFF) | g_fadeNew;
     // Interior cells lie wholly inside the frame.
-    g_fadeCell = (layout.origin + layout.tileEdge * i) * layout.frameSide + layout.origin +
-                 layout.tileEdge * j;
+    g_fadeCell = CellPixelIndex(layout.frameSide, layout.origin, layout.tileEdge, i, j);
 }
 
 void ShowSlot(int slotIndex) {
-    const FadeLayout& layout = g_fadeLayout;
+    const TileGridLayout& layout = g_fadeLayout;
     const int s = layout.tileEdge;
     CopyRect(g_tiles82[slotIndex], g_pixels + g_fadeCell, s, s, s, layout.frameSide);
 }
@@ -451,7 +446,7 @@ void ShowSlot(int slotIndex) {
 
 // --- Colours and combiners -------------------------------------------------------
 
-const FadeLayout& CurrentFadeLayout() { return g_fadeLayout; }
+const TileGridLayout& CurrentFadeLayout() { return g_fadeLayout; }
 const PatternColors& CurrentPatternColors() { return g_patternColors; }
 
 Cell TubeOverPattern(Cell mask, Cell pattern, const PatternColors& colors) {
@@ -510,40 +505,29 @@ std::int32_t StartFadeParquet(DialogState& dialog) {
     g_fadePhase = 0;
     if (g_pixels == nullptr || g_scratchA == nullptr || frameSide < kFadeSmallestSide) return 0;
 
-    const int s = std::min(((2 * frameSide / 7) & ~1) - 1, kFadeLargestTile);
-    const int d = (s >> 1) + 1;
-    const int count = (((frameSide - 2 * ((d >> 1) + d)) / s) & ~1) + 2;
-    // The grid table holds 18 x 18 codes, more than the largest picture needs.
-    if (count > kCellGridSide) return 0;
-    g_fadeLayout = {frameSide, s, d, count, (frameSide - s * count) >> 1};
+    g_fadeLayout = TubeGridLayout(frameSide, kFadeLargestTile);
+    if (g_fadeLayout.count == 0) return 0;
 
-    FillCellGrid(count);
+    FillCellGrid(g_fadeLayout.count);
     g_fadeOptions = dialog.m_mode.load() & MODE_OPTIONS;
     LoadPatternColors(g_fadeOptions);
-    g_cellSize = s;
-    g_cellHalf = d;
-    g_tileStride = s + d;
+    SetCellGeometry(g_fadeLayout);
     PaintFadeFrame();
-    return count;
+    return g_fadeLayout.count;
 }
 
 // --- Step ------------------------------------------------------------------------
 
 std::int32_t StepFadeParquet(DialogState& dialog, std::int32_t k) {
-    const FadeLayout& layout = g_fadeLayout;
+    const TileGridLayout& layout = g_fadeLayout;
     if (layout.count == 0) return 1;
 
-    const std::uint32_t options = dialog.m_mode.load() & MODE_OPTIONS;
-    if (options != g_fadeOptions) {
-        const bool colorChanged = ((options ^ g_fadeOptions) & MODE_OPT_RADIO) != 0;
-        g_fadeOptions = options;
-        if (colorChanged) {
-            // The repaint shows the changing cell with its new tile already.
-            LoadPatternColors(options);
-            PaintFadeFrame();
-            g_fadePhase = 0;
-            return 1;
-        }
+    if (TakeColorOptionChange(dialog.m_mode.load(), g_fadeOptions)) {
+        // The repaint shows the changing cell with its new tile already.
+        LoadPatternColors(g_fadeOptions);
+        PaintFadeFrame();
+        g_fadePhase = 0;
+        return 1;
     }
     // A grid of two cells a side has no interior cell to change.
     if (k <= 0 || layout.count <= 2) return 1;

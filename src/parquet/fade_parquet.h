@@ -22,6 +22,7 @@
 
 #include "core/dialog_state.h"
 #include "parquet/raster.h"
+#include "parquet/tile_grid.h"
 
 namespace kelvo {
 
@@ -55,15 +56,7 @@ struct PatternColors {
 };
 
 // The sizes of the current start, for callers that need to find cells.
-struct FadeLayout {
-    int frameSide = 0;
-    int tileEdge = 0;   // s, odd
-    int arcRadius = 0;  // d = (s >> 1) + 1
-    int count = 0;      // grid side in cells; 0 before a start or for an unsupported side
-    int origin = 0;     // frame row and column of the grid's first cell; may be negative
-};
-
-const FadeLayout& CurrentFadeLayout();
+const TileGridLayout& CurrentFadeLayout();
 const PatternColors& CurrentPatternColors();
 
 // MapRect combiner: a tube mask (source) over a pattern intensity

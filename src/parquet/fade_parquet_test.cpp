@@ -33,7 +33,7 @@ protected:
 
     // The s x s frame region whose first pixel lies at `cell`.
     std::vector<Cell> CellPixels(std::int32_t cell) const {
-        const FadeLayout& layout = CurrentFadeLayout();
+        const TileGridLayout& layout = CurrentFadeLayout();
         const int s = layout.tileEdge;
         std::vector<Cell> pixels;
         for (int r = 0; r < s; ++r) {
@@ -48,7 +48,7 @@ protected:
     // Every pixel of the frame shows the tile of its grid cell; outside the
     // grid the coloured pattern continues the grid's tiling.
     void ExpectFramePaintedFromGrid() const {
-        const FadeLayout& layout = CurrentFadeLayout();
+        const TileGridLayout& layout = CurrentFadeLayout();
         const int s = layout.tileEdge;
         auto wrap = [s](int value) { return ((value % s) + s) % s; };
         ExpectPictureShowsTileGrid(layout.frameSide, {g_tiles82, s, layout.count, layout.origin},

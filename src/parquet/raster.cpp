@@ -108,6 +108,10 @@ void TransformSquare(int kind, Cell* cells, int width, int height, int stride) {
     }
 }
 
+void TransformSquareInTurn(Cell* square, int edge, std::initializer_list<int> kinds) {
+    for (const int kind : kinds) TransformSquare(kind, square, edge, edge, edge);
+}
+
 void CopyTransformed(int kind, const Cell* source, Cell* destination, int width, int height,
                      int sourceStride, int destinationStride) {
     if (sourceStride == 0) sourceStride = width;

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 namespace kelvo {
@@ -95,6 +96,9 @@ enum TransformKind : int {
 // diagonals themselves never change. Kinds 3, 4 and 9-12 act on the top-left
 // m x m square only.
 void TransformSquare(int kind, Cell* cells, int width, int height, int stride = 0);
+
+// TransformSquare of an edge x edge square (stride edge) by each kind in turn.
+void TransformSquareInTurn(Cell* square, int edge, std::initializer_list<int> kinds);
 
 // Writes a transformed copy of the source into the destination:
 //   kind 1: destination(r, w-1-k) = source(r, k) for r < h, k < w (mirror);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "core/mode.h"
 #include "core/pixel.h"
+#include "parquet/tile_grid.h"
 #include "parquet/work_memory.h"
 
 // Sections: state, colours and combiners, tiles, start, step.
@@ -20,7 +20,7 @@ namespace {
 
 // --- State -------------------------------------------------------------------
 
-TubeLayout g_tubeLayout;
+TileGridLayout g_tubeLayout;
 TubeColors g_tubeColors;
 // Option bits of m_mode as they were at the last start or option check.
 std::uint32_t g_tubeOptions = 0;
@@ -84,10 +84,6 @@ void CopyShifted(const Cell* source, Cell* destination, int edge, int shift) {
     for (int row = 0; row < edge; ++row) {
         std::fill_n(destination + row * edge, shift, source[row * edge]);
     }
-}
-
-void Transform(Cell* tile, int edge, std::initializer_list<int> kinds) {
-    for (const int kind : kinds) TransformSquare(kind, tile, edge, edge, edge);
 }
 
 // Builds the fourteen tiles in g_tiles64 from masks drawn in g_scratchB.
@@ -168,29 +164,29 @@ void BuildTubeTiles() {
     // Intermediate images of a turn, made from the unlit base tube.
     const Cell* const base = slot[TUBE_BASE];
     CopyRect(base, slot[2], s, s);
-    Transform(slot[2], s, {8, 12, 10});
+    TransformSquareInTurn(slot[2], s, {8, 12, 10});
     CopyRect(base, slot[3], s, s);
-    Transform(slot[3], s, {5, 7});
+    TransformSquareInTurn(slot[3], s, {5, 7});
 
     // The shifted images; e is at least 4 for every supported frame side.
     const int e = s >> 3;
     CopyShifted(base, slot[8], s, e - (e >> 1));
-    Transform(slot[8], s, {8, 12, 10});
+    TransformSquareInTurn(slot[8], s, {8, 12, 10});
     CopyShifted(base, slot[9], s, e);
-    Transform(slot[9], s, {7, 12, 10});
+    TransformSquareInTurn(slot[9], s, {7, 12, 10});
     CopyShifted(base, slot[10], s, e + (e >> 2));
-    Transform(slot[10], s, {12, 10});
+    TransformSquareInTurn(slot[10], s, {12, 10});
     CopyRect(slot[10], slot[11], s, s);
     TransformSquare(TRANSFORM_FLIP, slot[11], s, s);
     CopyShifted(base, slot[12], s, 2 * e - 1);
-    Transform(slot[12], s, {12, 10});
+    TransformSquareInTurn(slot[12], s, {12, 10});
     CopyRect(slot[12], slot[13], s, s);
     TransformSquare(TRANSFORM_FLIP, slot[13], s, s);
 }
 
 // Fills the frame with the ground, builds the tiles and paints the grid.
 void PaintTubeFrame() {
-    const TubeLayout& layout = g_tubeLayout;
+    const TileGridLayout& layout = g_tubeLayout;
     FillSquare(g_pixels, layout.frameSide, g_tubeColors.color[3]);
     BuildTubeTiles();
     PaintCellGrid(g_pixels, layout.frameSide, g_tiles64, layout.tileEdge, layout.count,
@@ -208,7 +204,7 @@ void PresetTurnScript() {
 // Picks a random interior cell, swaps its code between the two orientations
 // and loads the script for the direction of the turn.
 void BeginTurn() {
-    const TubeLayout& layout = g_tubeLayout;
+    const TileGridLayout& layout = g_tubeLayout;
     const int count = layout.count;
     const int r = std::rand() | 0x10000000;
     const int j = r % (count - 2) + 1;
@@ -217,8 +213,7 @@ void BeginTurn() {
     code ^= 1;
     const std::int32_t newCode = code;
     // Interior cells lie wholly inside the frame.
-    g_turnCell = (layout.origin + layout.tileEdge * i) * layout.frameSide + layout.origin +
-                 layout.tileEdge * j;
+    g_turnCell = CellPixelIndex(layout.frameSide, layout.origin, layout.tileEdge, i, j);
     g_turnFrames[0] = ScriptEntry(newCode & 0xFFFF, kTurnFinalHold);
     const int* edges = (newCode & 1) != 0 ? kTurnToCross : kTurnToDiagonal;
     for (int k = 0; k < 4; ++k) g_turnFrames[kTurnEdgePositions[k]] = ScriptEntry(edges[k], 1);
@@ -228,7 +223,7 @@ void BeginTurn() {
 
 // --- Colours and combiners -----------------------------------------------------
 
-const TubeLayout& CurrentTubeLayout() { return g_tubeLayout; }
+const TileGridLayout& CurrentTubeLayout() { return g_tubeLayout; }
 const TubeColors& CurrentTubeColors() { return g_tubeColors; }
 
 Cell BlendPixels(Cell from, Cell to, std::int32_t alpha) {
@@ -274,40 +269,29 @@ std::int32_t StartTubeParquet(DialogState& dialog) {
     PresetTurnScript();
     if (g_pixels == nullptr || g_scratchB == nullptr || frameSide < kTubeSmallestSide) return 0;
 
-    const int s = std::min(((2 * frameSide / 7) & ~1) - 1, kTubeLargestTile);
-    const int d = (s >> 1) + 1;
-    const int count = (((frameSide - 2 * ((d >> 1) + d)) / s) & ~1) + 2;
-    // The grid table holds 18 x 18 codes, more than the largest picture needs.
-    if (count > kCellGridSide) return 0;
-    g_tubeLayout = {frameSide, s, d, count, (frameSide - s * count) >> 1};
+    g_tubeLayout = TubeGridLayout(frameSide, kTubeLargestTile);
+    if (g_tubeLayout.count == 0) return 0;
 
-    FillCellGrid(count);
+    FillCellGrid(g_tubeLayout.count);
     g_tubeOptions = dialog.m_mode.load() & MODE_OPTIONS;
     LoadTubeColors(g_tubeOptions);
-    g_cellSize = s;
-    g_cellHalf = d;
-    g_tileStride = s + d;
+    SetCellGeometry(g_tubeLayout);
     PaintTubeFrame();
-    return count;
+    return g_tubeLayout.count;
 }
 
 // --- Step ------------------------------------------------------------------------
 
 std::int32_t StepTubeParquet(DialogState& dialog, std::int32_t k) {
-    const TubeLayout& layout = g_tubeLayout;
+    const TileGridLayout& layout = g_tubeLayout;
     if (layout.count == 0) return 1;
 
-    const std::uint32_t options = dialog.m_mode.load() & MODE_OPTIONS;
-    if (options != g_tubeOptions) {
-        const bool colorChanged = ((options ^ g_tubeOptions) & MODE_OPT_RADIO) != 0;
-        g_tubeOptions = options;
-        if (colorChanged) {
-            // A turn in progress goes on at the next call; its cell already
-            // shows the final tile after the repaint.
-            LoadTubeColors(options);
-            PaintTubeFrame();
-            return 1;
-        }
+    if (TakeColorOptionChange(dialog.m_mode.load(), g_tubeOptions)) {
+        // A turn in progress goes on at the next call; its cell already shows
+        // the final tile after the repaint.
+        LoadTubeColors(g_tubeOptions);
+        PaintTubeFrame();
+        return 1;
     }
     // A grid of two cells a side has no interior cell to turn.
     if (k <= 0 || layout.count <= 2) return 1;

@@ -21,6 +21,7 @@
 
 #include "core/dialog_state.h"
 #include "parquet/raster.h"
+#include "parquet/tile_grid.h"
 
 namespace kelvo {
 
@@ -52,15 +53,7 @@ struct TubeColors {
 };
 
 // The sizes of the current start, for callers that need to find cells.
-struct TubeLayout {
-    int frameSide = 0;
-    int tileEdge = 0;   // s, odd
-    int arcRadius = 0;  // d = (s >> 1) + 1
-    int count = 0;      // grid side in cells; 0 before a start or for an unsupported side
-    int origin = 0;     // frame row and column of the grid's first cell; may be negative
-};
-
-const TubeLayout& CurrentTubeLayout();
+const TileGridLayout& CurrentTubeLayout();
 const TubeColors& CurrentTubeColors();
 
 // Blends pixel `from` toward pixel `to` by alpha (0..255; larger values count as

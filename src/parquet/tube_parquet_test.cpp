@@ -30,7 +30,7 @@ protected:
 
     // Whether the s x s frame region at `cell` holds the tile of `slot`.
     bool CellShows(std::int32_t cell, int slot) const {
-        const TubeLayout& layout = CurrentTubeLayout();
+        const TileGridLayout& layout = CurrentTubeLayout();
         const int s = layout.tileEdge;
         for (int r = 0; r < s; ++r) {
             for (int c = 0; c < s; ++c) {
@@ -48,7 +48,7 @@ protected:
     // Every pixel of the frame shows the tile of its grid cell, or the ground
     // outside the grid.
     void ExpectFramePaintedFromGrid() const {
-        const TubeLayout& layout = CurrentTubeLayout();
+        const TileGridLayout& layout = CurrentTubeLayout();
         const Cell ground = CurrentTubeColors().color[3];
         ExpectPictureShowsTileGrid(layout.frameSide,
                                    {g_tiles64, layout.tileEdge, layout.count, layout.origin},
@@ -72,7 +72,7 @@ TEST_F(TubeParquetTest, StartPaintsTheGridOnTheGround) {
         SCOPED_TRACE(side);
         UseSide(side);
         Start();
-        const TubeLayout& layout = CurrentTubeLayout();
+        const TileGridLayout& layout = CurrentTubeLayout();
         // The interior starts as a checkerboard of the two orientations.
         for (int i = 1; i < layout.count - 1; ++i) {
             for (int j = 1; j < layout.count - 1; ++j) {
