@@ -298,10 +298,9 @@ void CKelvoDlg::SwitchView(int command) {
     g_restartDrawing = -1;
     if (m_running == 1) OnStop();
     // One read-modify-write: toggle the view and clear the four options.
-    std::uint32_t mode = m_mode.load();
-    while (!m_mode.compare_exchange_weak(mode, (mode ^ MODE_PARQUET) & ~MODE_OPTIONS)) {
-    }
-    const bool nowParquet = HasMode(MODE_PARQUET);
+    const std::uint32_t mode =
+        UpdateMode([](std::uint32_t word) { return (word ^ MODE_PARQUET) & ~MODE_OPTIONS; });
+    const bool nowParquet = (mode & MODE_PARQUET) != 0;
     RelabelMenu(m_menu, nowParquet);
     m_menu.CheckRadioItem(CMD_SET_VIEW, CMD_PARQUET_VIEW, command);
     g_restartDrawing = -1;
@@ -528,10 +527,9 @@ void CKelvoDlg::SelectDrawing(int index) {
     const std::uint32_t current = m_mode.load();
     index = index < 0 ? static_cast<int>(((current & MODE_INDEX) + 1) % 6) : index % 6;
     const auto drawing = static_cast<std::uint32_t>(index);
-    std::uint32_t mode = current;
-    while (!m_mode.compare_exchange_weak(
-        mode, (mode & ~(MODE_INDEX | MODE_KIND)) | drawing | KindOfDrawing(drawing))) {
-    }
+    UpdateMode([drawing](std::uint32_t word) {
+        return (word & ~(MODE_INDEX | MODE_KIND)) | drawing | KindOfDrawing(drawing);
+    });
 
     const bool parquet = HasMode(MODE_PARQUET);
     const auto slot = static_cast<std::size_t>(index);

@@ -92,6 +92,15 @@ public:
     void ClearModeBits(std::uint32_t bits) { m_mode.fetch_and(~bits); }
     void ToggleModeBits(std::uint32_t bits) { m_mode.fetch_xor(bits); }
     bool HasMode(std::uint32_t bits) const { return (m_mode.load() & bits) != 0; }
+    // Replaces the mode word by change(word) in one atomic step, retried when
+    // the other thread changed the word in between; returns the new word.
+    template <typename Change>
+    std::uint32_t UpdateMode(Change change) {
+        std::uint32_t mode = m_mode.load();
+        std::uint32_t updated = change(mode);
+        while (!m_mode.compare_exchange_weak(mode, updated)) updated = change(mode);
+        return updated;
+    }
 
     // Makes room for `pixels` pixels; 0 on success, 1 when memory was refused
     // (then nothing changes). A block that is large enough already is kept.

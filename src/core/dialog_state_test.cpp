@@ -71,7 +71,8 @@ TEST_F(FrameBufferTest, BlockSizesFollowTheGranularity) {
         EXPECT_EQ(g_bmi->size, 12u);
         EXPECT_EQ(g_bmi->planes, 1);
         EXPECT_EQ(g_bmi->bitCount, 32);
-        EXPECT_EQ(reinterpret_cast<std::uint8_t*>(g_pixels), reinterpret_cast<std::uint8_t*>(g_bmi) + 12);
+        EXPECT_EQ(reinterpret_cast<std::uint8_t*>(g_pixels),
+                  reinterpret_cast<std::uint8_t*>(g_bmi) + 12);
         // The whole block behind the header holds the button face, spare pixels included.
         EXPECT_EQ(g_pixels[0], kFace);
         EXPECT_EQ(g_pixels[c.capacity + 255], kFace);
@@ -104,8 +105,8 @@ TEST_F(FrameBufferTest, LargestPictureFor) {
     struct Case {
         int capacity, width, height;
     };
-    for (const Case& c : {Case{48893, 221, 221}, Case{376573, 612, 615}, Case{100000, 315, 317},
-                          Case{1, 1, 1}}) {
+    for (const Case& c :
+         {Case{48893, 221, 221}, Case{376573, 612, 615}, Case{100000, 315, 317}, Case{1, 1, 1}}) {
         const PictureSize size = DialogState::LargestPictureFor(c.capacity);
         EXPECT_EQ(size.width, c.width) << c.capacity;
         EXPECT_EQ(size.height, c.height) << c.capacity;
@@ -236,6 +237,15 @@ TEST(ModeWordTest, KindsAndOptionBits) {
     EXPECT_EQ(dialog.m_mode.load(), 0x40000u);
     dialog.ToggleModeBits(MODE_OPT_B);
     EXPECT_EQ(dialog.m_mode.load(), 0u);
+}
+
+TEST(ModeWordTest, UpdateModeReplacesTheWordAndReturnsIt) {
+    DialogState dialog;
+    dialog.m_mode = MODE_OPT_A | MODE_SLOW | 2;
+    const std::uint32_t updated =
+        dialog.UpdateMode([](std::uint32_t word) { return (word ^ MODE_PARQUET) & ~MODE_OPTIONS; });
+    EXPECT_EQ(updated, MODE_PARQUET | MODE_SLOW | 2u);
+    EXPECT_EQ(dialog.m_mode.load(), updated);
 }
 
 }  // namespace
