@@ -1,0 +1,497 @@
+#include "tracks/track_network.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+namespace kelvo {
+namespace {
+
+// --- Helpers -----------------------------------------------------------------
+
+bool CellUsesPort(const TrackCell& cell, int port) { return cell.FindSlotWithPort(port) >= 0; }
+
+int UsedSlots(const TrackCell& cell) {
+    int used = 0;
+    for (const TrackSlot& slot : cell.slots) used += slot.shape != kFreeShape;
+    return used;
+}
+
+TrackCell& CellAt(int count, int column, int row) { return g_cells[row * count + column]; }
+
+// Describes every way the grid breaks the network's rules of form: a port
+// whose use differs from its mate's in the neighbour (a dangling track), two
+// tracks on one port, a track on an outer side of the border, a shape that
+// does not match its ports, flags that do not match the slots. Empty when the
+// network is whole.
+std::string NetworkFaults(int count) {
+    std::ostringstream faults;
+    for (int index = 0; index < count * count; ++index) {
+        TrackCell& cell = g_cells[index];
+        int uses[kPortCount] = {};
+        for (const TrackSlot& slot : cell.slots) {
+            if (slot.shape == kFreeShape) continue;
+            if (slot.start == slot.end) faults << "cell " << index << ": track of one port\n";
+            if (slot.shape != PortRelation(slot.start, slot.end)) {
+                faults << "cell " << index << ": shape " << slot.shape << " for ports "
+                       << slot.start << "-" << slot.end << "\n";
+            }
+            if (slot.pendingEnd != kNoPort) faults << "cell " << index << ": change left pending\n";
+            ++uses[slot.start & 7];
+            ++uses[slot.end & 7];
+        }
+        for (int port = 0; port < kPortCount; ++port) {
+            if (uses[port] > 1) faults << "cell " << index << ": port " << port << " shared\n";
+            const TrackCell* neighbour = cell.NeighbourAt(port, count);
+            const bool mateUsed = neighbour != nullptr && CellUsesPort(*neighbour, MatePort(port));
+            if ((uses[port] > 0) != mateUsed) {
+                faults << "cell " << index << ": port " << port << " dangles\n";
+            }
+        }
+        const int used = UsedSlots(cell);
+        const bool border = (cell.flags & CELL_BORDER) != 0;
+        const bool empty = (cell.flags & CELL_EMPTY) != 0;
+        const bool open = (cell.flags & CELL_OPEN) != 0;
+        const bool full = (cell.flags & CELL_FULL) != 0;
+        bool flagsMatch = empty == (used == 0);
+        if ((cell.flags & CELL_CORNER) != 0) {
+            flagsMatch = used == 0;
+        } else if (border) {
+            flagsMatch = flagsMatch && !open && full == (used > 0) && used <= 1;
+        } else {
+            flagsMatch = flagsMatch && open == (used > 0 && used < kSlotsPerCell) &&
+                         full == (used == kSlotsPerCell);
+        }
+        if (!flagsMatch) faults << "cell " << index << ": flags " << std::hex << cell.flags
+                                << std::dec << " with " << used << " tracks\n";
+    }
+    return faults.str();
+}
+
+// Ends every transition as its last frame would, and lets the cells rest.
+void FinishTransitions(int count) {
+    for (int index = 0; index < count * count; ++index) {
+        TrackCell& cell = g_cells[index];
+        for (TrackSlot& slot : cell.slots) {
+            if (slot.counter < 0) continue;
+            slot.counter = kAtRest;
+            slot.pendingStart = kNoPort;
+            slot.previousShape = PortRelation(slot.start, slot.pendingEnd);
+        }
+        cell.flags &= ~CELL_BUSY;
+    }
+}
+
+// The ports of every track of a cell, as unordered pairs, for comparisons.
+std::multiset<std::pair<int, int>> TrackPairs(const TrackCell& cell) {
+    std::multiset<std::pair<int, int>> pairs;
+    for (const TrackSlot& slot : cell.slots) {
+        if (slot.shape == kFreeShape) continue;
+        pairs.insert({std::min(slot.start, slot.end), std::max(slot.start, slot.end)});
+    }
+    return pairs;
+}
+
+class TrackNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_transitionLength = 10; }
+
+    void Grid(int count) {
+        count_ = count;
+        ASSERT_EQ(InitGrid(count), 0);
+    }
+
+    // Gives cell (column, row) the tracks start -> end of `tracks`, at rest,
+    // with flags as OccupySlot leaves them.
+    void Place(int column, int row, std::initializer_list<std::pair<int, int>> tracks) {
+        TrackCell& cell = CellAt(count_, column, row);
+        for (const auto& [start, end] : tracks) {
+            ASSERT_GE(cell.FindFreeSlot(), 0);
+            cell.OccupySlot(start, end);
+        }
+    }
+
+    int count_ = 0;
+    TrackCell* out_[kMaxChangedCells] = {};
+};
+
+// --- Grid --------------------------------------------------------------------
+
+TEST_F(TrackNetworkTest, InitGridMarksCornersBordersAndInside) {
+    Grid(4);
+    constexpr std::uint32_t kExpected[16] = {0x100,  0x1204, 0x1204, 0x100,  0x1202, 0x1000,
+                                             0x1000, 0x1206, 0x1202, 0x1000, 0x1000, 0x1206,
+                                             0x100,  0x1200, 0x1200, 0x100};
+    for (int index = 0; index < 16; ++index) {
+        const TrackCell& cell = g_cells[index];
+        EXPECT_EQ(cell.flags, kExpected[index]) << index;
+        EXPECT_EQ(cell.column, index % 4);
+        EXPECT_EQ(cell.row, index / 4);
+        EXPECT_EQ(cell.current, 0);
+        for (const TrackSlot& slot : cell.slots) {
+            EXPECT_EQ(slot.start, -1);
+            EXPECT_EQ(slot.shape, kFreeShape);
+            EXPECT_EQ(slot.counter, kAtRest);
+            EXPECT_EQ(slot.length, -1);
+        }
+    }
+    // The inward port of a border cell lies on the side that faces the inside.
+    for (int index : {1, 4, 7, 13}) {
+        const TrackCell& cell = g_cells[index];
+        const TrackCell* inside = const_cast<TrackCell&>(cell).NeighbourAt(cell.flags & CELL_INWARD, 4);
+        ASSERT_NE(inside, nullptr);
+        EXPECT_EQ(inside->flags, CELL_EMPTY) << index;
+    }
+}
+
+TEST_F(TrackNetworkTest, InitGridRefusesCountsBeyondTheCells) {
+    Grid(4);
+    EXPECT_EQ(InitGrid(0), 1);
+    EXPECT_EQ(InitGrid(kLargestGridCount + 1), 1);
+    EXPECT_EQ(g_cells[5].flags, CELL_EMPTY);
+    EXPECT_EQ(InitGrid(kLargestGridCount), 0);
+    EXPECT_EQ(g_cells[kTrackCellCapacity - 1].flags, CELL_CORNER);
+}
+
+TEST_F(TrackNetworkTest, NeighboursAcrossEachSideAndNoneOutsideTheGrid) {
+    Grid(4);
+    TrackCell& inner = CellAt(4, 1, 2);
+    EXPECT_EQ(inner.NeighbourAt(0, 4), &CellAt(4, 1, 1));
+    EXPECT_EQ(inner.NeighbourAt(3, 4), &CellAt(4, 2, 2));
+    EXPECT_EQ(inner.NeighbourAt(5, 4), &CellAt(4, 1, 3));
+    EXPECT_EQ(inner.NeighbourAt(6, 4), &CellAt(4, 0, 2));
+    // A border cell of column 0 has no neighbour to its left, not the last
+    // cell of the row above.
+    EXPECT_EQ(CellAt(4, 0, 2).NeighbourAt(7, 4), nullptr);
+    EXPECT_EQ(CellAt(4, 2, 0).NeighbourAt(1, 4), nullptr);
+    EXPECT_EQ(CellAt(4, 2, 3).NeighbourAt(4, 4), nullptr);
+    EXPECT_EQ(CellAt(4, 3, 1).NeighbourAt(2, 4), nullptr);
+    EXPECT_EQ(CellIndex(inner), 9);
+}
+
+TEST_F(TrackNetworkTest, FindCellScansAndWraps) {
+    Grid(4);
+    // Only the inner cells are found without border or corner in the mask.
+    EXPECT_EQ(FindCell(CELL_EMPTY, 4, 0, 0, false, false), &g_cells[5]);
+    EXPECT_EQ(FindCell(CELL_EMPTY, 4, 0, 0, true, false), &g_cells[5]);
+    EXPECT_EQ(FindCell(CELL_EMPTY, 4, 2, 1, false, false), &g_cells[6]);
+    // By columns from one cell below cell 6: 10 (busy), 14 and 2 (border),
+    // then 6, wrapping round the grid. With 6 busy too, the next line starts
+    // at 11: 11, 15, 3, 7, then 12, 0, 4, 8, then 13, 1 and 5.
+    g_cells[10].flags |= CELL_BUSY;
+    EXPECT_EQ(FindCell(CELL_EMPTY, 4, 2, 1, true, false), &g_cells[6]);
+    EXPECT_EQ(FindCell(CELL_EMPTY | FIND_AFTER_START, 4, 2, 1, true, false), &g_cells[6]);
+    g_cells[6].flags |= CELL_BUSY;
+    EXPECT_EQ(FindCell(CELL_EMPTY | FIND_AFTER_START, 4, 2, 1, true, false), &g_cells[5]);
+    g_cells[6].flags &= ~CELL_BUSY;
+    // A start beyond the last cell wraps to the first.
+    EXPECT_EQ(FindCell(CELL_EMPTY, 4, 3, 3, false, false), &g_cells[5]);
+    EXPECT_EQ(FindCell(CELL_EMPTY, 4, 4, 4, false, false), &g_cells[5]);
+    // Backwards from cell 5 wraps to the end and comes down to 9.
+    EXPECT_EQ(FindCell(CELL_EMPTY | FIND_AFTER_START, 4, 1, 1, false, true), &g_cells[9]);
+    // A busy cell is found only when the mask has CELL_BUSY too.
+    EXPECT_EQ(FindCell(CELL_EMPTY | CELL_BUSY, 4, 2, 2, false, false), &g_cells[10]);
+    // Border cells need CELL_BORDER in the mask; corners match nothing else.
+    EXPECT_EQ(FindCell(CELL_EMPTY | CELL_BORDER, 4, 0, 0, false, false), &g_cells[1]);
+    EXPECT_EQ(FindCell(CELL_CORNER, 4, 1, 1, false, false), &g_cells[12]);
+    EXPECT_EQ(FindCell(CELL_FULL, 4, 1, 1, false, false), nullptr);
+}
+
+// --- Slots -------------------------------------------------------------------
+
+TEST_F(TrackNetworkTest, BeginTransitionKeepsGrowAndPulseAndBlendsChangesFromTheOldShape) {
+    TrackSlot slot{};
+    SetSlot(slot, 2, 3);
+    EXPECT_EQ(slot.shape, 1);
+    EXPECT_EQ(slot.previousShape, 1);
+    EXPECT_EQ(BeginTransition(slot), 0);
+    EXPECT_EQ(slot.counter, kAtRest);
+
+    g_transitionLength = 12;
+    slot.pendingEnd = 6;  // a swing of the end from 3 to 6
+    slot.previousShape = 4;
+    EXPECT_EQ(BeginTransition(slot), 1);
+    EXPECT_EQ(slot.previousShape, 1);
+    EXPECT_EQ(slot.end, 6);
+    EXPECT_EQ(slot.shape, PortRelation(2, 6));
+    EXPECT_EQ(slot.counter, 12);
+    EXPECT_EQ(slot.length, 12);
+    EXPECT_EQ(slot.pendingEnd, kNoPort);
+    EXPECT_EQ(slot.pendingStart, kNoPort);
+
+    for (int kind : {kGrowShape, kPulseShape}) {
+        SetSlot(slot, 2, 6);
+        slot.previousShape = kind;
+        slot.pendingEnd = 6;
+        EXPECT_EQ(BeginTransition(slot), 1);
+        EXPECT_EQ(slot.previousShape, kind);
+    }
+
+    // Both ends move: the old start is kept as the blend's source.
+    SetSlot(slot, 2, 6);
+    slot.pendingEnd = 1;
+    slot.pendingStart = 4;
+    EXPECT_EQ(BeginTransition(slot), 1);
+    EXPECT_EQ(slot.start, 4);
+    EXPECT_EQ(slot.end, 1);
+    EXPECT_EQ(slot.pendingStart, 2);
+    EXPECT_EQ(slot.shape, PortRelation(4, 1));
+    EXPECT_EQ(slot.previousShape, PortRelation(2, 6));
+}
+
+TEST_F(TrackNetworkTest, NegativeTransitionLengthChangesTheTrackAtOnce) {
+    g_transitionLength = -1;
+    for (int start : {2, 5}) {
+        TrackSlot slot{};
+        SetSlot(slot, start, SiblingPort(start));
+        slot.pendingEnd = MatePort(start);
+        slot.pendingStart = SiblingPort(start);
+        EXPECT_EQ(BeginTransition(slot), 1);
+        EXPECT_EQ(slot.start, SiblingPort(start));
+        EXPECT_EQ(slot.end, MatePort(start));
+        EXPECT_EQ(slot.counter, -1);
+        EXPECT_EQ(slot.pendingStart, kNoPort);
+        // PortRelation(start, -1): start + 1 for an odd start, 7 - start for
+        // an even one.
+        const int newStart = SiblingPort(start);
+        const int expected = (newStart & 1) != 0 ? (newStart + 1) & 7 : 7 - newStart;
+        EXPECT_EQ(slot.previousShape, expected);
+    }
+}
+
+// --- Slot searches and changes -------------------------------------------------
+
+TEST_F(TrackNetworkTest, SlotSearchesFindPortsAndFreeRoom) {
+    Grid(4);
+    Place(1, 1, {{0, 1}, {5, 2}});
+    TrackCell& cell = CellAt(4, 1, 1);
+    EXPECT_EQ(cell.FindSlotWithPort(2), 1);
+    EXPECT_EQ(cell.FindSlotWithPort(5), 1);
+    EXPECT_EQ(cell.FindSlotWithPort(3), -1);
+    EXPECT_EQ(cell.OtherEnd(2), 5);
+    EXPECT_EQ(cell.OtherEnd(0), 1);
+    EXPECT_EQ(cell.OtherEnd(7), kNoPort);
+    EXPECT_EQ(cell.FindFreePort(0), 3);
+    EXPECT_EQ(cell.FindFreePort(6), 6);
+    EXPECT_EQ(cell.FindFreePort(5), 6);
+    cell.current = 0;
+    EXPECT_EQ(cell.FindFreeSlot(), 2);
+    EXPECT_EQ(cell.current, 2);
+    EXPECT_EQ(cell.FindUsedSlotFrom(2), 0);
+    EXPECT_EQ(cell.FindUsedSlotFrom(5), 1);
+    EXPECT_EQ(cell.current, 1);
+
+    // Selecting a port as the start turns the track round when needed.
+    EXPECT_EQ(cell.SelectSlotOf(2, PortAs::End), 1);
+    EXPECT_EQ(cell.slots[1].end, 2);
+    EXPECT_EQ(cell.SelectSlotOf(2, PortAs::Start), 1);
+    EXPECT_EQ(cell.slots[1].start, 2);
+    EXPECT_EQ(cell.slots[1].end, 5);
+    EXPECT_EQ(cell.slots[1].shape, PortRelation(2, 5));
+    EXPECT_EQ(cell.SelectSlotOf(4, PortAs::End), -1);
+    EXPECT_EQ(cell.current, 1);
+}
+
+TEST_F(TrackNetworkTest, OccupyingSlotsMovesCellsFromEmptyToOpenToFull) {
+    Grid(4);
+    TrackCell& cell = CellAt(4, 2, 2);
+    const int pairs[4][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(cell.AddTrack(pairs[i][0], pairs[i][1]), i);
+        EXPECT_EQ(cell.slots[i].previousShape, kGrowShape);
+        EXPECT_EQ(cell.slots[i].pendingEnd, pairs[i][1]);
+        EXPECT_EQ(cell.flags & CELL_EMPTY, 0u);
+        EXPECT_EQ((cell.flags & CELL_OPEN) != 0, i < 3);
+        EXPECT_EQ((cell.flags & CELL_FULL) != 0, i == 3);
+    }
+    // A fifth track fails and leaves the cell as it was.
+    const TrackCell before = cell;
+    EXPECT_EQ(cell.AddTrack(0, 1), -1);
+    EXPECT_EQ(std::memcmp(&before, &cell, sizeof cell), 0);
+    EXPECT_EQ(cell.DuplicateSlotReversed(0), -1);
+
+    // A border cell is full with its first track.
+    TrackCell& border = CellAt(4, 0, 1);
+    EXPECT_EQ(border.AddTrack(3, 2), 0);
+    EXPECT_EQ(border.flags, CELL_BORDER | CELL_FULL | 2u);
+}
+
+TEST_F(TrackNetworkTest, BeginCellTransitionsReportsTheStartedSlots) {
+    Grid(4);
+    TrackCell& cell = CellAt(4, 1, 1);
+    cell.AddTrack(0, 1);
+    cell.AddTrack(4, 5);
+    cell.flags |= CELL_PULSED;
+    EXPECT_EQ(cell.BeginCellTransitions(), 0b11);
+    EXPECT_EQ(cell.flags & (CELL_BUSY | CELL_PULSED), CELL_BUSY);
+    EXPECT_EQ(cell.slots[0].counter, 10);
+    // Nothing pending: every slot comes to rest and the cell is not busy.
+    EXPECT_EQ(cell.BeginCellTransitions(), 0);
+    EXPECT_EQ(cell.flags & CELL_BUSY, 0u);
+    EXPECT_EQ(cell.slots[1].counter, kAtRest);
+
+    cell.PulseAt(4);
+    EXPECT_EQ(cell.current, 1);
+    EXPECT_EQ(cell.slots[1].end, 4);
+    EXPECT_EQ(cell.slots[1].pendingEnd, 4);
+    EXPECT_EQ(cell.slots[1].previousShape, kPulseShape);
+    EXPECT_NE(cell.flags & CELL_PULSED, 0u);
+    EXPECT_EQ(cell.BeginCellTransitions(), 0b10);
+}
+
+TEST_F(TrackNetworkTest, TurnPortAndCheckTurn) {
+    // From port 0 (side 0): k bit 2 clear turns to side 1, set to side 3; k
+    // bit 1 picks the port of that side.
+    EXPECT_EQ(TurnPort(0, 1), 2);
+    EXPECT_EQ(TurnPort(0, 3), 3);
+    EXPECT_EQ(TurnPort(0, 5), 6);
+    EXPECT_EQ(TurnPort(0, 7), 7);
+    EXPECT_EQ(TurnPort(7, 1), 0);
+    EXPECT_EQ(TurnPort(7, 5), 4);
+    for (int port = 0; port < kPortCount; ++port) {
+        for (int k = 1; k < 16; k += 2) {
+            const int side = SideOfPort(TurnPort(port, k));
+            EXPECT_EQ(side, (SideOfPort(port) + ((k & 4) != 0 ? 3 : 1)) % 4);
+        }
+    }
+
+    Grid(4);
+    TrackCell& cell = CellAt(4, 1, 1);
+    EXPECT_EQ(cell.CheckTurn(0, 5, RULE_NO_STRAIGHT), -1);
+    EXPECT_EQ(cell.CheckTurn(0, 5, RULE_ONE_WIDE | RULE_NO_FLY), 0);
+    EXPECT_EQ(cell.CheckTurn(0, 3, RULE_ONE_WIDE), 0);
+    Place(1, 1, {{6, 1}});  // a wide arc
+    EXPECT_EQ(cell.CheckTurn(0, 3, RULE_ONE_WIDE), -1);
+    EXPECT_EQ(cell.CheckTurn(0, 3, RULE_NO_STRAIGHT), 0);
+    EXPECT_EQ(cell.CheckTurn(0, 4, RULE_ONE_WIDE | RULE_NO_STRAIGHT), 0);
+}
+
+// --- Rewiring operations -----------------------------------------------------
+
+TEST_F(TrackNetworkTest, SeedLoopPlacesTwoFacingUTurns) {
+    Grid(4);
+    TrackCell& cell = CellAt(4, 1, 1);
+    ASSERT_EQ(cell.SeedLoop(out_, 4, 2), 2);
+    TrackCell& right = CellAt(4, 2, 1);
+    EXPECT_EQ(out_[0], &cell);
+    EXPECT_EQ(out_[1], &right);
+    EXPECT_EQ(cell.slots[0].start, 2);
+    EXPECT_EQ(cell.slots[0].end, 3);
+    EXPECT_EQ(right.slots[0].start, 7);
+    EXPECT_EQ(right.slots[0].end, 6);
+    for (const TrackCell* seeded : {&cell, &right}) {
+        EXPECT_EQ(seeded->slots[0].shape, 1);
+        EXPECT_EQ(seeded->slots[0].previousShape, kGrowShape);
+        EXPECT_EQ(seeded->slots[0].counter, 10);
+        EXPECT_EQ(seeded->flags, CELL_OPEN | CELL_BUSY);
+    }
+    EXPECT_EQ(NetworkFaults(4), "");
+}
+
+TEST_F(TrackNetworkTest, SeedLoopIntoTheBorderAndOutOfTheGrid) {
+    Grid(4);
+    TrackCell& cell = CellAt(4, 1, 1);
+    ASSERT_EQ(cell.SeedLoop(out_, 4, 0), 2);
+    EXPECT_EQ(out_[1], &CellAt(4, 1, 0));
+    EXPECT_EQ(CellAt(4, 1, 0).flags, CELL_BORDER | CELL_FULL | CELL_BUSY | 4u);
+    EXPECT_EQ(NetworkFaults(4), "");
+    // From a border cell's outer side there is no neighbour: one U-turn only.
+    TrackCell& border = CellAt(4, 0, 2);
+    EXPECT_EQ(border.SeedLoop(out_, 4, 6), 0);
+    EXPECT_EQ(border.slots[0].shape, 1);
+}
+
+TEST_F(TrackNetworkTest, BranchSplitsATrackThroughTheFirstFreeSide) {
+    // Cell (1, 1) of a 5 by 5 grid holds the U-turn 2 -> 3 of a first loop.
+    Grid(5);
+    ASSERT_EQ(CellAt(5, 1, 1).SeedLoop(out_, 5, 2), 2);
+    FinishTransitions(5);
+    TrackCell& cell = CellAt(5, 1, 1);
+    // Slot 0 (2 -> 3) is split through port 4, the first free port from 4:
+    // the copy runs 3 -> 4, the old track 2 -> 5.
+    ASSERT_EQ(cell.BranchTrack(out_, 5, 0, 4, 0), 2);
+    EXPECT_EQ(out_[0], &cell);
+    EXPECT_EQ(out_[1], &CellAt(5, 1, 2));
+    EXPECT_EQ(cell.current, 0);
+    EXPECT_EQ(cell.slots[0].start, 2);
+    EXPECT_EQ(cell.slots[0].end, 5);
+    EXPECT_EQ(cell.slots[0].previousShape, 1);
+    EXPECT_EQ(cell.slots[1].start, 3);
+    EXPECT_EQ(cell.slots[1].end, 4);
+    EXPECT_EQ(cell.slots[1].previousShape, PortRelation(3, 2));
+    // The neighbour below gets the U-turn mate(4) = 1 -> 0 that closes the
+    // loop.
+    const TrackCell& below = CellAt(5, 1, 2);
+    EXPECT_EQ(below.slots[0].start, 1);
+    EXPECT_EQ(below.slots[0].end, 0);
+    EXPECT_EQ(below.slots[0].previousShape, kGrowShape);
+    EXPECT_EQ(NetworkFaults(5), "");
+}
+
+TEST_F(TrackNetworkTest, BranchUnderNoStraightTriesTheNextFreePorts) {
+    // Cell (2, 2) of a 5 by 5 grid: a first loop through side 0, branched
+    // through side 3, holds 0 -> 7 and the wide arc 1 -> 6.
+    Grid(5);
+    TrackCell& cell = CellAt(5, 2, 2);
+    ASSERT_EQ(cell.SeedLoop(out_, 5, 0), 2);
+    FinishTransitions(5);
+    ASSERT_EQ(cell.BranchTrack(out_, 5, 0, 6, 0), 2);
+    EXPECT_EQ(out_[1], &CellAt(5, 1, 2));
+    FinishTransitions(5);
+    ASSERT_EQ(NetworkFaults(5), "");
+    ASSERT_EQ(TrackPairs(cell), (std::multiset<std::pair<int, int>>{{0, 7}, {1, 6}}));
+    const TrackCell before = cell;
+    const TrackCell beforeRight = CellAt(5, 3, 2);
+
+    // Splitting 1 -> 6 through port 5 makes 6 -> 5 and 1 -> 4, which runs
+    // straight across; without the rule that is what happens.
+    ASSERT_EQ(cell.BranchTrack(out_, 5, 1, 5, 0), 2);
+    EXPECT_EQ(TrackPairs(cell), (std::multiset<std::pair<int, int>>{{0, 7}, {1, 4}, {5, 6}}));
+    EXPECT_EQ(out_[1], &CellAt(5, 2, 3));
+    FinishTransitions(5);
+    EXPECT_EQ(NetworkFaults(5), "");
+
+    // Under RULE_NO_STRAIGHT (rules 1) the branch moves on to the first free
+    // port from (5 + 1) AND 7: port 2, giving 6 -> 2 and 1 -> 3 through side 1.
+    InitGrid(5);
+    cell = before;
+    for (auto [column, row, start] : {std::tuple{2, 1, 5}, std::tuple{1, 2, 2}}) {
+        CellAt(5, column, row).AddTrack(start, SiblingPort(start));
+        CellAt(5, column, row).BeginCellTransitions();
+    }
+    FinishTransitions(5);
+    ASSERT_EQ(NetworkFaults(5), "");
+    ASSERT_EQ(cell.BranchTrack(out_, 5, 1, 5, RULE_NO_STRAIGHT), 2);
+    EXPECT_EQ(TrackPairs(cell), (std::multiset<std::pair<int, int>>{{0, 7}, {1, 3}, {2, 6}}));
+    EXPECT_EQ(out_[1], &CellAt(5, 3, 2));
+    EXPECT_NE(std::memcmp(&CellAt(5, 3, 2), &beforeRight, sizeof beforeRight), 0);
+    FinishTransitions(5);
+    EXPECT_EQ(NetworkFaults(5), "");
+}
+
+TEST_F(TrackNetworkTest, RerouteWithEveryNeighbourBusyChangesNothing) {
+    Grid(5);
+    Place(2, 2, {{0, 1}, {2, 3}, {4, 5}, {6, 7}});
+    Place(2, 1, {{5, 4}});
+    Place(3, 2, {{7, 6}});
+    Place(2, 3, {{1, 0}});
+    Place(1, 2, {{3, 2}});
+    ASSERT_EQ(NetworkFaults(5), "");
+    for (int index = 0; index < 25; ++index) {
+        if (&g_cells[index] != &CellAt(5, 2, 2)) g_cells[index].flags |= CELL_BUSY;
+    }
+    TrackCell before[25];
+    std::memcpy(before, g_cells, sizeof before);
+    EXPECT_EQ(CellAt(5, 2, 2).RerouteCell(out_, 5, 3, 2, 0), 0);
+    EXPECT_EQ(std::memcmp(before, g_cells, sizeof before), 0);
+}
+
+}  // namespace
+}  // namespace kelvo
