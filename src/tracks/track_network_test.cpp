@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -491,6 +492,219 @@ TEST_F(TrackNetworkTest, RerouteWithEveryNeighbourBusyChangesNothing) {
     std::memcpy(before, g_cells, sizeof before);
     EXPECT_EQ(CellAt(5, 2, 2).RerouteCell(out_, 5, 3, 2, 0), 0);
     EXPECT_EQ(std::memcmp(before, g_cells, sizeof before), 0);
+}
+
+
+
+// A 3 by 3 grid: the middle cell holds four U-turns, one on each side, and
+// each border cell the facing U-turn; the corners stay empty.
+class RerouteTest : public TrackNetworkTest {
+protected:
+    void SetUp() override {
+        TrackNetworkTest::SetUp();
+        Grid(3);
+        Place(1, 1, {{0, 1}, {2, 3}, {4, 5}, {6, 7}});
+        Place(1, 0, {{5, 4}});
+        Place(2, 1, {{7, 6}});
+        Place(1, 2, {{1, 0}});
+        Place(0, 1, {{3, 2}});
+        ASSERT_EQ(NetworkFaults(3), "");
+    }
+
+    TrackCell& middle() { return CellAt(3, 1, 1); }
+};
+
+TEST_F(RerouteTest, WalkJoinsEachStartToTheNextFreePort) {
+    // portHint 0, turnSeed 0 (step 1): the track at 0 turns round to 1 -> 0
+    // and 1 is blocked; the walk accepts 2 for start 1, then 4 for start 3,
+    // 6 for start 5, passes 0 once and accepts it for start 7. Every track
+    // becomes a quarter turn at a corner. With turnSeed 1 (step 3, then 1)
+    // the first accepted port is 3, giving 1 -> 3 and 2 -> 4.
+    struct Track {
+        int start;
+        int end;
+        int previousShape;
+        int shape;
+    };
+    struct Case {
+        int turnSeed;
+        Track expected[kSlotsPerCell];
+    };
+    const Case cases[] = {
+        {0, {{1, 2, 1, 7}, {3, 4, 1, 7}, {5, 6, 1, 7}, {7, 0, 1, 7}}},
+        {1, {{1, 3, 1, 6}, {2, 4, 1, 2}, {5, 6, 1, 7}, {7, 0, 1, 7}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(middle().RerouteCell(out_, 3, 0, c.turnSeed, RULE_NO_FLY), 5);
+        for (int k = 0; k < kSlotsPerCell; ++k) {
+            const TrackSlot& slot = middle().slots[k];
+            EXPECT_EQ(slot.start, c.expected[k].start) << c.turnSeed << " slot " << k;
+            EXPECT_EQ(slot.end, c.expected[k].end) << c.turnSeed << " slot " << k;
+            EXPECT_EQ(slot.previousShape, c.expected[k].previousShape);
+            EXPECT_EQ(slot.shape, c.expected[k].shape);
+            EXPECT_EQ(slot.counter, 10);
+        }
+        // The sides are visited from side 0 in the order 0, 3, 2, 1; each
+        // border neighbour finds no track at its exit and refreshes its
+        // U-turn in place.
+        const int listed[5] = {4, 1, 3, 7, 5};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(CellIndex(*out_[i]), listed[i]);
+        for (int i = 1; i < 5; ++i) {
+            EXPECT_EQ(out_[i]->slots[0].shape, 1);
+            EXPECT_EQ(out_[i]->slots[0].counter, 10);
+            EXPECT_NE(out_[i]->flags & CELL_BUSY, 0u);
+        }
+        FinishTransitions(3);
+        EXPECT_EQ(NetworkFaults(3), "");
+    }
+}
+
+TEST_F(RerouteTest, BlockedSidesKeepTheirTracks) {
+    // With the left and lower neighbours busy, ports 4 to 7 stay as they are.
+    CellAt(3, 0, 1).flags |= CELL_BUSY;
+    CellAt(3, 1, 2).flags |= CELL_BUSY;
+    const int listed = middle().RerouteCell(out_, 3, 5, 0, RULE_NO_FLY);
+    ASSERT_GT(listed, 0);
+    for (int port = 4; port < kPortCount; ++port) {
+        EXPECT_EQ(middle().OtherEnd(port), SiblingPort(port)) << port;
+    }
+    for (int i = 0; i < listed; ++i) {
+        EXPECT_NE(out_[i], &CellAt(3, 0, 1));
+        EXPECT_NE(out_[i], &CellAt(3, 1, 2));
+    }
+}
+
+// --- Random rewiring ---------------------------------------------------------
+
+namespace random_rewiring {
+
+struct Tally {
+    int seeds = 0;
+    int branches = 0;
+    int reroutes = 0;
+    int duplicateListings = 0;
+    int pulses = 0;
+    // Tracks both of whose ports changed, with and without RULE_NO_FLY.
+    int flights[2] = {};
+    // New straight tracks in rerouted cells, without and with RULE_NO_STRAIGHT.
+    int straight[2] = {};
+    // Rerouted cells given two new wide arcs under RULE_NO_FLY, without and
+    // with RULE_ONE_WIDE.
+    int twoWide[2] = {};
+};
+
+std::pair<int, int> Ports(const TrackSlot& slot) {
+    return {std::min(slot.start, slot.end), std::max(slot.start, slot.end)};
+}
+
+// Compares the listed cells with their state before the operation.
+void TallyChanges(TrackCell* const* out, int listed, const TrackCell* before, bool reroute,
+                  std::uint32_t rules, Tally& tally) {
+    for (int i = 0; i < listed; ++i) {
+        const TrackCell& cell = *out[i];
+        const TrackCell& old = before[CellIndex(cell)];
+        const bool reroutedCell = reroute && i == 0;
+        int newWide = 0;
+        for (int k = 0; k < kSlotsPerCell; ++k) {
+            const TrackSlot& slot = cell.slots[k];
+            if (slot.previousShape == kPulseShape && slot.counter >= 0) ++tally.pulses;
+            if (old.slots[k].shape == kFreeShape) continue;
+            const auto [oldLow, oldHigh] = Ports(old.slots[k]);
+            const auto [low, high] = Ports(slot);
+            if (oldLow == low && oldHigh == high) continue;
+            if (oldLow != low && oldLow != high && oldHigh != low && oldHigh != high) {
+                ++tally.flights[(rules & RULE_NO_FLY) != 0];
+            }
+            if (reroutedCell && slot.shape == 5) ++tally.straight[(rules & RULE_NO_STRAIGHT) != 0];
+            newWide += slot.shape == 3;
+        }
+        if (reroutedCell && newWide > 1 && (rules & RULE_NO_FLY) != 0) {
+            ++tally.twoWide[(rules & RULE_ONE_WIDE) != 0];
+        }
+    }
+}
+
+// Seeds a loop and then rewires like the drawings' movers: a random cell
+// with room is branched, a random full cell rerouted, under a random rules
+// word and transition length; transitions end after a random number of steps.
+// Stops at the first step that leaves the network broken and reports it.
+std::string Rewire(int count, unsigned seed, int steps, Tally& tally) {
+    std::mt19937 random(seed);
+    const auto draw = [&](int bound) { return static_cast<int>(random() % bound); };
+    InitGrid(count);
+    TrackCell* out[kMaxChangedCells] = {};
+    g_transitionLength = 6;
+    TrackCell* first = FindCell(CELL_EMPTY, count, draw(count), draw(count), false, false);
+    if (first == nullptr || first->SeedLoop(out, count, 2 * draw(4)) != 2) return "no seed";
+    ++tally.seeds;
+    for (int step = 0; step < steps; ++step) {
+        constexpr int kLengths[4] = {-1, 6, 8, 13};
+        g_transitionLength = kLengths[draw(4)];
+        const std::uint32_t rules = static_cast<std::uint32_t>(draw(8));
+        const std::uint32_t mask = draw(2) == 0 ? CELL_OPEN : CELL_FULL;
+        TrackCell* cell =
+            FindCell(mask, count, draw(count), draw(count), draw(2) == 0, draw(2) == 0);
+        int listed = 0;
+        static TrackCell before[kTrackCellCapacity];
+        std::memcpy(before, g_cells, sizeof before);
+        const bool reroute = cell != nullptr && (cell->flags & CELL_FULL) != 0;
+        if (reroute) {
+            listed = cell->RerouteCell(out, count, draw(8), draw(32), rules);
+            tally.reroutes += listed > 0;
+        } else if (cell != nullptr) {
+            listed = cell->BranchTrack(out, count, draw(4), draw(8), rules);
+            tally.branches += listed > 0;
+        }
+        if (listed < 0 || listed > kMaxChangedCells) return "list of " + std::to_string(listed);
+        std::set<const TrackCell*> distinct;
+        for (int i = 0; i < listed; ++i) {
+            const int index = CellIndex(*out[i]);
+            if (index < 0 || index >= count * count) return "listed a cell outside the grid";
+            distinct.insert(out[i]);
+        }
+        tally.duplicateListings += static_cast<int>(listed - distinct.size());
+        TallyChanges(out, listed, before, reroute, rules, tally);
+        if (draw(3) == 0) FinishTransitions(count);
+        std::string faults = NetworkFaults(count);
+        if (!faults.empty()) return "step " + std::to_string(step) + ":\n" + faults;
+    }
+    return "";
+}
+
+}  // namespace random_rewiring
+
+TEST_F(TrackNetworkTest, RandomRewiringKeepsEveryPortMatchedAndHonoursTheRules) {
+    random_rewiring::Tally tally;
+    for (int count : {4, 5, 10, 18}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            EXPECT_EQ(random_rewiring::Rewire(count, seed, 1500, tally), "")
+                << "count " << count << ", seed " << seed;
+        }
+    }
+    // The walk did real work, not only failed searches.
+    EXPECT_GT(tally.branches, 1000);
+    EXPECT_GT(tally.reroutes, 5000);
+    EXPECT_GT(tally.pulses, 0);
+    EXPECT_EQ(tally.duplicateListings, 0);
+    // Each rule removes what happens without it.
+    EXPECT_GT(tally.flights[0], 0);
+    EXPECT_EQ(tally.flights[1], 0);
+    EXPECT_GT(tally.straight[0], 0);
+    EXPECT_EQ(tally.straight[1], 0);
+    EXPECT_GT(tally.twoWide[0], 0);
+    EXPECT_EQ(tally.twoWide[1], 0);
+}
+
+TEST_F(TrackNetworkTest, NetworkOperationsDrawNoRandomNumbers) {
+    constexpr unsigned kSeed = 20261216;
+    std::srand(kSeed);
+    const int firstDraw = std::rand();
+    std::srand(kSeed);
+    random_rewiring::Tally tally;
+    ASSERT_EQ(random_rewiring::Rewire(6, 3, 300, tally), "");
+    EXPECT_GT(tally.reroutes, 0);
+    EXPECT_EQ(std::rand(), firstDraw);
 }
 
 }  // namespace
