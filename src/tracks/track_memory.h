@@ -1,0 +1,37 @@
+#pragma once
+
+// The track drawings' share of the parquet work memory.
+//
+// The track library keeps no memory of its own besides a few small tables:
+// - the shape area: the point lists of the track geometry, from the start of
+//   g_tileArea to the end of the block (the tile slots of the tile drawings
+//   overlap it; only the running drawing's data is valid);
+// - the brush records in the six g_trackBlocks (inside g_scratchA);
+// - the track cells in the fixed array g_cells (track_network.h), outside the block.
+//
+// Rules for callers:
+// - SetUpTrackWorkMemory replaces SetUpParquetWorkMemory: it sets up the block
+//   and then points the track library's regions into it. It runs on the window
+//   thread before the render thread starts.
+// - Until a successful set-up the shape area pointers are null.
+
+namespace kelvo {
+
+// Start of the shape area: the first list that BuildTrackShapes lays out.
+extern double* g_shapeArea;
+// Where the open room of PATH_OUT starts: the shape area's start until
+// BuildTrackShapes has laid out the lists, then the first word behind them.
+extern double* g_shapeCursor;
+
+// 64-bit words from g_shapeArea to the end of the block.
+int ShapeAreaWords();
+
+// Sets up the parquet work memory (SetUpParquetWorkMemory) and points the
+// track library's regions into it. Returns 0 on success, 1 when the memory is
+// refused (then the regions stay null).
+int SetUpTrackWorkMemory();
+
+// Nulls the track regions and gives the block back. For tests only.
+void ReleaseTrackWorkMemory();
+
+}  // namespace kelvo
