@@ -1,5 +1,8 @@
 #include "tracks/track_network.h"
 
+#include "tracks/track_geometry.h"
+#include "tracks/track_paths.h"
+
 // Sections: state, slots, slot searches, slot changes, neighbours and rules,
 // neighbour adjustments, rewiring operations, grid.
 
@@ -75,6 +78,41 @@ int BeginTransition(TrackSlot& slot) {
     if (g_transitionLength < 0) {
         slot.pendingStart = kNoPort;
         slot.previousShape = PortRelation(slot.start, kNoPort);
+    }
+    return 1;
+}
+
+int AdvanceSlot(TrackSlot& slot) {
+    if (slot.shape == kFreeShape) return -1;
+    const int start = slot.start;
+    if (slot.counter < 0) {
+        PlaceShape(slot.shape, PATH_OUT, start);
+        return 0;
+    }
+    const int length = slot.length;
+    const int sideShape = SHAPE_SIDE_FIRST + start / 2;
+    if (slot.previousShape == kPulseShape) {
+        // The weight of the track itself falls from 1 to about one half at
+        // mid-transition and rises again: it turns halfway into its
+        // counterpart and back.
+        const int weight = slot.counter >= length / 2 ? slot.counter : length - slot.counter;
+        if (slot.shape == SHAPE_U_TURN) {
+            MorphTrack(sideShape, SHAPE_U_TURN, -1, start, weight, length);
+        } else {
+            MorphTrack(slot.shape, slot.shape, (start - 4) & 7, start, weight, length);
+        }
+    } else if (slot.previousShape == kGrowShape) {
+        MorphTrack(slot.shape, sideShape, start, -1, slot.counter, length);
+    } else if (slot.pendingStart != kNoPort) {
+        // Both ends move: blend from the old shape placed at the old start.
+        MorphTrack(slot.shape, slot.previousShape, start, slot.pendingStart, slot.counter, length);
+    } else {
+        SwingTrack(slot.shape, slot.previousShape, start, slot.counter, length);
+    }
+    --slot.counter;
+    if (slot.counter < 0) {
+        slot.pendingStart = kNoPort;
+        slot.previousShape = PortRelation(start, slot.pendingEnd);
     }
     return 1;
 }

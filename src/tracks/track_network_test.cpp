@@ -1,5 +1,8 @@
 #include "tracks/track_network.h"
 
+#include "tracks/track_geometry.h"
+#include "tracks/track_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -705,6 +708,167 @@ TEST_F(TrackNetworkTest, NetworkOperationsDrawNoRandomNumbers) {
     ASSERT_EQ(random_rewiring::Rewire(6, 3, 300, tally), "");
     EXPECT_GT(tally.reroutes, 0);
     EXPECT_EQ(std::rand(), firstDraw);
+}
+
+// --- Slot animation ----------------------------------------------------------
+
+bool operator==(TrackPoint a, TrackPoint b) { return a.x == b.x && a.y == b.y; }
+
+// Paths of animating slots, built in the work memory with sentinels around
+// the track regions.
+class SlotAnimationTest : public TrackMemoryTest {
+protected:
+    static constexpr int kCellSize = 63;
+
+    void SetUp() override {
+        TrackMemoryTest::SetUp();
+        BuildShapes(kCellSize);
+        SetSideShapes(0);
+        g_transitionLength = 10;
+    }
+
+    static std::vector<TrackPoint> Path() {
+        const PointList& path = g_trackShapes[PATH_OUT];
+        std::vector<TrackPoint> points;
+        for (int i = 0; i < path.Count(); ++i) points.push_back(path.At(i));
+        return points;
+    }
+
+    // The resting path of a track: its base shape placed at its start.
+    static std::vector<TrackPoint> RestingPath(int shape, int start) {
+        PlaceShape(shape, MORPH_INPUT_A, start);
+        const PointList& list = g_trackShapes[MORPH_INPUT_A];
+        std::vector<TrackPoint> points;
+        for (int i = 0; i < list.Count(); ++i) points.push_back(list.At(i));
+        return points;
+    }
+
+    static bool Same(const std::vector<TrackPoint>& a, const std::vector<TrackPoint>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](TrackPoint p, TrackPoint q) { return p.x == q.x && p.y == q.y; });
+    }
+};
+
+TEST_F(SlotAnimationTest, TransitionRunsFromLengthDownToZeroThenRests) {
+    TrackSlot slot{};
+    SetSlot(slot, 0, 1);
+    slot.pendingEnd = 4;
+    g_transitionLength = 5;
+    ASSERT_EQ(BeginTransition(slot), 1);
+    // Frames with counter 5, 4, ..., 0: the first shows the old U-turn, the
+    // last the new S-curve, each ending on its end port.
+    for (int counter = 5; counter >= 0; --counter) {
+        EXPECT_EQ(slot.counter, counter);
+        ASSERT_EQ(AdvanceSlot(slot), 1);
+        EXPECT_EQ(slot.length, 5);
+        const std::vector<TrackPoint> path = Path();
+        ASSERT_FALSE(path.empty());
+        if (counter == 5) {
+            EXPECT_TRUE(path.back() == PortPosition(1));
+        }
+        if (counter == 0) {
+            EXPECT_TRUE(path.back() == PortPosition(4));
+        }
+        const StepCheck steps = CheckSteps(g_trackShapes[PATH_OUT]);
+        EXPECT_LE(steps.largest, 1.0 + 1e-9) << "counter " << counter << " at " << steps.largestAt;
+    }
+    EXPECT_EQ(slot.counter, kAtRest);
+    EXPECT_EQ(slot.previousShape, PortRelation(0, kNoPort));
+    EXPECT_EQ(AdvanceSlot(slot), 0);
+    EXPECT_TRUE(Same(Path(), RestingPath(4, 0)));
+
+    InitCell(g_cells[0], 0, 0, CELL_EMPTY);
+    EXPECT_EQ(AdvanceSlot(g_cells[0].slots[0]), -1);
+}
+
+TEST_F(SlotAnimationTest, NegativeLengthShowsTheNewTrackAtOnce) {
+    TrackSlot slot{};
+    SetSlot(slot, 3, 2);
+    slot.pendingEnd = 6;
+    g_transitionLength = -1;
+    ASSERT_EQ(BeginTransition(slot), 1);
+    EXPECT_EQ(AdvanceSlot(slot), 0);
+    EXPECT_TRUE(Same(Path(), RestingPath(PortRelation(3, 6), 3)));
+}
+
+TEST_F(SlotAnimationTest, GrowStartsAtTheSideShapeAndEndsOnTheTrack) {
+    InitGrid(4);
+    TrackCell& cell = g_cells[5];
+    g_transitionLength = 4;
+    cell.AddTrack(2, 3);
+    ASSERT_EQ(cell.BeginCellTransitions(), 1);
+    ASSERT_EQ(AdvanceSlot(cell.slots[0]), 1);
+    const TrackPoint centre{static_cast<double>(g_cellHalf), static_cast<double>(g_cellHalf)};
+    EXPECT_TRUE(Path().back() == centre);
+    for (int frame = 1; frame < 4; ++frame) ASSERT_EQ(AdvanceSlot(cell.slots[0]), 1);
+    ASSERT_EQ(AdvanceSlot(cell.slots[0]), 1);
+    EXPECT_TRUE(Path().back() == PortPosition(3));
+    EXPECT_EQ(AdvanceSlot(cell.slots[0]), 0);
+}
+
+TEST_F(SlotAnimationTest, PulseTurnsHalfwayAndBack) {
+    // A U-turn pulses through its side shape, any other track through its
+    // half-turned counterpart; the first and last frames show the track.
+    for (const auto& [start, end] : {std::pair{2, 3}, std::pair{0, 5}, std::pair{6, 1}}) {
+        InitGrid(4);
+        TrackCell& cell = g_cells[5];
+        cell.FindFreeSlot();
+        cell.OccupySlot(start, end);
+        cell.PulseAt(end);
+        g_transitionLength = 6;
+        ASSERT_EQ(cell.BeginCellTransitions(), 1);
+        std::vector<std::vector<TrackPoint>> frames;
+        while (AdvanceSlot(cell.slots[0]) == 1) frames.push_back(Path());
+        ASSERT_EQ(frames.size(), 7u);
+        EXPECT_TRUE(Same(frames.front(), frames.back())) << start;
+        EXPECT_TRUE(Same(frames[1], frames[5])) << start;
+        EXPECT_FALSE(Same(frames.front(), frames[3])) << start;
+        EXPECT_TRUE(frames.front().back() == PortPosition(end));
+    }
+}
+
+TEST_F(SlotAnimationTest, DrawnFramesOfARandomNetworkStayInTheirRegions) {
+    // Rewires a 4 by 4 grid as drawing 4 does and draws every busy cell each
+    // frame; resting paths must join their ports, and no path may write
+    // outside the shape area (the fixture checks the sentinels).
+    std::mt19937 random(5);
+    const auto draw = [&](int bound) { return static_cast<int>(random() % bound); };
+    constexpr int kCount = 4;
+    InitGrid(kCount);
+    TrackCell* out[kMaxChangedCells] = {};
+    g_transitionLength = 6;
+    ASSERT_EQ(g_cells[5].SeedLoop(out, kCount, 2), 2);
+    int transitionFrames = 0;
+    for (int step = 0; step < 400; ++step) {
+        for (int index = 0; index < kCount * kCount; ++index) {
+            TrackCell& cell = g_cells[index];
+            if ((cell.flags & (CELL_EMPTY | CELL_CORNER)) != 0) continue;
+            int animating = 0;
+            for (TrackSlot& slot : cell.slots) {
+                const int result = AdvanceSlot(slot);
+                if (result < 0) continue;
+                if (result == 1) {
+                    ++animating;
+                    ++transitionFrames;
+                } else {
+                    EXPECT_TRUE(Path().front() == PortPosition(slot.start));
+                    EXPECT_TRUE(Path().back() == PortPosition(slot.end));
+                }
+                ASSERT_GT(g_trackShapes[PATH_OUT].Count(), 0);
+            }
+            if (animating == 0) cell.flags &= ~CELL_BUSY;
+        }
+        g_transitionLength = 3 + draw(12);
+        const std::uint32_t mask = draw(2) == 0 ? CELL_OPEN : CELL_FULL;
+        TrackCell* cell = FindCell(mask, kCount, draw(kCount), draw(kCount), draw(2), draw(2));
+        if (cell == nullptr) continue;
+        if ((cell->flags & CELL_FULL) != 0) {
+            cell->RerouteCell(out, kCount, draw(8), draw(32), static_cast<std::uint32_t>(draw(8)));
+        } else {
+            cell->BranchTrack(out, kCount, draw(4), draw(8), static_cast<std::uint32_t>(draw(8)));
+        }
+    }
+    EXPECT_GT(transitionFrames, 1000);
 }
 
 }  // namespace
