@@ -211,7 +211,14 @@ private:
     bool m_vertical;
 };
 
-bool SamePoint(TrackPoint a, TrackPoint b) { return a.x == b.x && a.y == b.y; }
+// Rounding leaves the blend's last point a few units in the last place away
+// from where the cursor's unit steps arrive; closer than this counts as the
+// same position, so that the path does not end on the same point twice.
+constexpr double kRoundingTolerance = 1e-9;
+
+bool SamePoint(TrackPoint a, TrackPoint b) {
+    return std::fabs(a.x - b.x) <= kRoundingTolerance && std::fabs(a.y - b.y) <= kRoundingTolerance;
+}
 
 }  // namespace
 
@@ -272,7 +279,8 @@ void SwingTrack(int shapeNew, int shapeOld, int port, int step, int total) {
         const TrackPoint here = cursor.Position();
         writer.Emit(here);
 
-        // Fill the gap to the last blended point with unit steps along its longer axis.
+        // Fill the gap to the last blended point with unit steps along its
+        // longer axis; the other axis spreads its gap over the same n steps.
         const TrackPoint last = swung(length - 1);
         if (!SamePoint(last, here)) {
             const double gx = last.x - here.x;
@@ -284,7 +292,11 @@ void SwingTrack(int shapeNew, int shapeOld, int port, int step, int total) {
             if (n > 0) {
                 const double stepX = alongY ? gx / n : (gx > 0 ? 1.0 : -1.0);
                 const double stepY = alongY ? (gy > 0 ? 1.0 : -1.0) : gy / n;
-                for (int j = 1; j <= n; ++j) writer.Emit({here.x + j * stepX, here.y + j * stepY});
+                // When the gap is a whole number of steps (up to rounding) the
+                // n-th step lands on the last point itself, which follows once,
+                // not twice.
+                const int fill = gap - n > kRoundingTolerance ? n : n - 1;
+                for (int j = 1; j <= fill; ++j) writer.Emit({here.x + j * stepX, here.y + j * stepY});
             }
             writer.Emit(last);
         }
