@@ -191,9 +191,10 @@ struct TrackCell {
 
     // --- Neighbour adjustments of a reroute ---------------------------------
 
-    // On a neighbour whose track at `port` is to be refreshed or pulsed:
-    // returns 1 when this cell is to be listed as changed, 0 when it was
-    // listed already or pulses unlisted, -1 when nothing was done.
+    // On a cell beyond a neighbour of a rerouted cell, whose track at `port`
+    // is to be refreshed (or, when this reroute already changed that track,
+    // pulsed): returns 1 when this cell is to be listed as changed, 0 when
+    // this reroute listed it already, -1 when nothing was done.
     int ConnectFrom(int port, std::uint32_t rules);
     // On a neighbour whose two tracks at `port` and its sibling are to be
     // refreshed (or, when one U-turn joins them, pulsed): 1, or -1 when
