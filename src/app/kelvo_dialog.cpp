@@ -22,8 +22,8 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "kelvo_resources.h"
-#include "parquet/work_memory.h"
 #include "platform/system_colors.h"
+#include "tracks/track_memory.h"
 
 #ifndef KELVO_VERSION
 #error "KELVO_VERSION must come from the build: the project's version"
@@ -218,7 +218,7 @@ bool CKelvoDlg::OnInitDialog() {
     ShowNumber(0);
 
     SetButtonFaceColorRef(ColorRefOf(palette().color(QPalette::Button)));
-    if (SetUpParquetWorkMemory() != 0 || ReserveFrameBuffer(kStartFramePixels) == 1) {
+    if (SetUpTrackWorkMemory() != 0 || ReserveFrameBuffer(kStartFramePixels) == 1) {
         ShowMessageBox(QString::fromLatin1(kNoMemoryMessage));
         done(-1);
         return false;

@@ -5,11 +5,13 @@
 #include "parquet/raster.h"
 #include "parquet/work_memory.h"
 #include "tracks/track_geometry.h"
+#include "tracks/track_network.h"
 
 namespace kelvo {
 
 double* g_shapeArea = nullptr;
 double* g_shapeCursor = nullptr;
+TrackCell* g_cellCursor = nullptr;
 
 namespace {
 
@@ -34,12 +36,14 @@ int SetUpTrackWorkMemory() {
     g_shapeArea = ::new (static_cast<void*>(g_tileArea)) double[ShapeAreaWords()];
     g_shapeCursor = g_shapeArea;
     ForgetShapeLists();
+    g_cellCursor = &g_cells[0];
     return 0;
 }
 
 void ReleaseTrackWorkMemory() {
     g_shapeArea = nullptr;
     g_shapeCursor = nullptr;
+    g_cellCursor = nullptr;
     ForgetShapeLists();
     ReleaseParquetWorkMemory();
 }

@@ -13,9 +13,12 @@
 // - SetUpTrackWorkMemory replaces SetUpParquetWorkMemory: it sets up the block
 //   and then points the track library's regions into it. It runs on the window
 //   thread before the render thread starts.
-// - Until a successful set-up the shape area pointers are null.
+// - Until a successful set-up the shape area pointers and the cell cursor are
+//   null.
 
 namespace kelvo {
+
+struct TrackCell;
 
 // Start of the shape area: the first list that BuildTrackShapes lays out.
 extern double* g_shapeArea;
@@ -23,15 +26,20 @@ extern double* g_shapeArea;
 // BuildTrackShapes has laid out the lists, then the first word behind them.
 extern double* g_shapeCursor;
 
+// The cell the track drawings work on, set to the first cell of g_cells by
+// the set-up.
+extern TrackCell* g_cellCursor;
+
 // 64-bit words from g_shapeArea to the end of the block.
 int ShapeAreaWords();
 
-// Sets up the parquet work memory (SetUpParquetWorkMemory) and points the
-// track library's regions into it. Returns 0 on success, 1 when the memory is
+// Sets up the parquet work memory (SetUpParquetWorkMemory), points the track
+// library's regions into it and the cell cursor at the first cell. Returns 0 on success, 1 when the memory is
 // refused (then the regions stay null).
 int SetUpTrackWorkMemory();
 
-// Nulls the track regions and gives the block back. For tests only.
+// Nulls the track regions and the cell cursor and gives the block back. For
+// tests only.
 void ReleaseTrackWorkMemory();
 
 }  // namespace kelvo

@@ -8,6 +8,7 @@
 #include "parquet/work_memory.h"
 #include "platform/page_allocation.h"
 #include "tracks/track_geometry.h"
+#include "tracks/track_network.h"
 #include "tracks/track_test_support.h"
 
 namespace kelvo {
@@ -66,15 +67,27 @@ TEST_F(TrackRegions, ListsAreLaidOutInOrderWithoutOverlapInsideTheShapeArea) {
     EXPECT_GT(g_trackShapes[PATH_OUT].Room(), 10000);
 }
 
+TEST_F(TrackRegions, CellCursorStartsAtTheFirstCellOutsideTheBlock) {
+    EXPECT_EQ(g_cellCursor, &g_cells[0]);
+    // The cells are a fixed array of their own: no part of them lies in the block.
+    const auto* cellsFirst = reinterpret_cast<const unsigned char*>(g_cells);
+    const auto* cellsLast = cellsFirst + sizeof g_cells;
+    const auto* blockFirst = reinterpret_cast<const unsigned char*>(g_scratchA);
+    const auto* blockLast = reinterpret_cast<const unsigned char*>(g_tileArea + g_tileAreaCells);
+    EXPECT_TRUE(cellsLast <= blockFirst || cellsFirst >= blockLast);
+}
+
 TEST(TrackWorkMemory, RefusedMemoryLeavesNoRegions) {
     ReleaseTrackWorkMemory();
     EXPECT_EQ(g_shapeArea, nullptr);
     EXPECT_EQ(g_shapeCursor, nullptr);
+    EXPECT_EQ(g_cellCursor, nullptr);
     EXPECT_EQ(ShapeAreaWords(), 0);
     SetPageAllocationGate([](std::size_t) { return false; });
     EXPECT_EQ(SetUpTrackWorkMemory(), 1);
     SetPageAllocationGate(nullptr);
     EXPECT_EQ(g_shapeArea, nullptr);
+    EXPECT_EQ(g_cellCursor, nullptr);
     EXPECT_EQ(g_trackShapes[PATH_OUT].Data(), nullptr);
     EXPECT_EQ(SetUpTrackWorkMemory(), 0);
     EXPECT_NE(g_shapeArea, nullptr);
