@@ -53,7 +53,9 @@ extern Cell* g_tiles64[ParquetWorkMemory::kTiles64Count];
 extern Cell* g_tiles82[ParquetWorkMemory::kTiles82Count];
 
 // Allocates the block (through the page allocator, so its test gate can
-// refuse it) and points every region into it. Returns 0 on success and 1 when
+// refuse it) and points every region into it. The track library's set-up
+// (tracks/track_memory.h) calls this and then points its own regions, the
+// shape area at the start of g_tileArea and the cell cursor, into place. Returns 0 on success and 1 when
 // the memory is refused; then every region stays null. A second call after a
 // success keeps the block and returns 0.
 int SetUpParquetWorkMemory();
