@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 
 #include "parquet/raster.h"
@@ -204,7 +205,7 @@ public:
     ShapeLayout(double* start, double* limit) : m_cursor(start), m_limit(limit) {}
 
     PointList Open() const {
-        const long words = std::max(0L, static_cast<long>(m_limit - m_cursor));
+        const std::ptrdiff_t words = std::max<std::ptrdiff_t>(0, m_limit - m_cursor);
         PointList list(m_cursor, static_cast<int>((words - 1) / 2));
         list.Clear();
         return list;
@@ -316,7 +317,7 @@ void BuildTrackShapes() {
     }
     // PATH_OUT runs on into the rest of the area.
     g_shapeCursor = layout.Cursor();
-    const long pathWords = std::max(0L, static_cast<long>(end - g_shapeCursor));
+    const std::ptrdiff_t pathWords = std::max<std::ptrdiff_t>(0, end - g_shapeCursor);
     shapes[PATH_OUT] = PointList(g_shapeCursor, static_cast<int>((pathWords - 1) / 2));
     shapes[PATH_OUT].Clear();
 

@@ -11,9 +11,13 @@
 //   MORPH_INPUT_B): stamp a path before building the next one.
 // - total is at least 1.
 //
-// The paths: consecutive points differ by at most 1 in each coordinate and
-// exactly 1 in the leading one, except right after a change of direction,
-// where the new leading coordinate first snaps onto the pixel grid.
+// The paths: consecutive points differ by exactly 1 in the leading coordinate
+// and by at most 1 in the other one, except right after a change of
+// direction, where the new leading coordinate first snaps onto the pixel
+// grid. At their ends the two builders differ: MorphTrack appends the blend's
+// last point as it is (a last step of less than two pixels), SwingTrack fills
+// the gap with unit steps along its longer axis (the other axis may move by
+// less than two pixels per step). No path holds the same point twice in a row.
 
 #include <cstdint>
 
