@@ -9,7 +9,11 @@ endfunction()
 
 # kelvo_test(NAME SOURCES ... DEPENDS ...): one GoogleTest binary per library.
 # Tests that bring their own main() link GTest::gtest instead of gtest_main.
+# A fuzz build has no test binaries: it runs only its fuzz targets.
 function(kelvo_test name)
+  if(KELVO_FUZZ)
+    return()
+  endif()
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_OWN_MAIN)
@@ -20,4 +24,33 @@ function(kelvo_test name)
   kelvo_apply_flags(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kelvo_fuzz(NAME SOURCES ... DEPENDS ...): a libFuzzer target, built only when
+# KELVO_FUZZ is on (the fuzz preset, with clang). Its source defines
+# LLVMFuzzerTestOneInput; its seed corpus is the folder fuzz_corpus/NAME beside
+# it. The test of the same name runs it for KELVO_FUZZ_SECONDS seconds; inputs
+# it finds go to the build folder, never into the seed corpus.
+if(KELVO_FUZZ)
+  add_custom_target(kelvo_fuzzers)
+endif()
+
+function(kelvo_fuzz name)
+  if(NOT KELVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  kelvo_apply_flags(${name})
+  add_dependencies(kelvo_fuzzers ${name})
+
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME ${name}
+           COMMAND ${name} -max_total_time=${KELVO_FUZZ_SECONDS} -print_final_stats=1
+                   -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${found}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${name})
 endfunction()

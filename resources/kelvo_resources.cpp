@@ -32,6 +32,11 @@ QString BitmapResource(int id) {
     return QStringLiteral(":/kelvo/bitmap-%1.png").arg(id);
 }
 
+QString PhotographResource() {
+    InitKelvoResources();
+    return QStringLiteral(":/kelvo/photograph.png");
+}
+
 QString StringResource(int id) {
     InitKelvoResources();
     QFile file(QStringLiteral(":/kelvo/string-%1.txt").arg(id));

@@ -28,6 +28,9 @@ QString SmallIconResource(int id);
 // ":/kelvo/bitmap-<id>.png": the bitmap with that id (the 16 x 16 clock faces 139 and 140).
 QString BitmapResource(int id);
 
+// ":/kelvo/photograph.png": the About box's 64 x 48 photograph (drawn by draw_photograph.py).
+QString PhotographResource();
+
 // The text of string <id> (UTF-8), or an empty string when there is no such string.
 QString StringResource(int id);
 
