@@ -76,7 +76,7 @@ TEST(KelvoResources, NoTwoImagesAreTheSame) {
 TEST(KelvoResources, ResourceFolderHoldsExactlyTheListedFiles) {
     InitKelvoResources();
     QStringList expected = {"string-101.txt", "icon-128-16.png", "bitmap-139.png",
-                            "bitmap-140.png"};
+                            "bitmap-140.png", "photograph.png"};
     for (int id : {128, 129, 130, 131, 133, 134, 137, 138, 142, 143, 145, 146, 147, 148, 149}) {
         expected.append(QStringLiteral("icon-%1.png").arg(id));
     }
@@ -84,6 +84,18 @@ TEST(KelvoResources, ResourceFolderHoldsExactlyTheListedFiles) {
     QStringList found = QDir(QStringLiteral(":/kelvo")).entryList(QDir::Files);
     found.sort();
     EXPECT_EQ(found, expected);
+}
+
+TEST(KelvoResources, PhotographIsAnOpaque64By48Picture) {
+    const QImage photograph(PhotographResource());
+    ASSERT_EQ(photograph.size(), QSize(64, 48));
+    EXPECT_FALSE(photograph.hasAlphaChannel());
+    // Not a flat field: the set and its escape colours.
+    QSet<QRgb> colours;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) colours.insert(photograph.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 8);
 }
 
 // Mean colour of the opaque pixels that are clearly not the white dial: the clock's ink.

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "app/kelvo_dialog.h"
+#include "infowin/program_version.h"
 #include "kelvo_resources.h"
 
 namespace kelvo {
 
 bool CKelvoApp::InitInstance() {
     InitKelvoResources();
+    InstallEmbeddedVersionBlock();
     auto dialog = std::make_unique<CKelvoDlg>();
     dialog->DoModal();
     // The dialog has ended its render thread in done(); destroying it frees the rest.

@@ -21,13 +21,10 @@
 #include "app/system_menu.h"
 #include "core/mode.h"
 #include "core/render_link.h"
+#include "infowin/info_boxes.h"
 #include "kelvo_resources.h"
 #include "platform/system_colors.h"
 #include "tracks/track_memory.h"
-
-#ifndef KELVO_VERSION
-#error "KELVO_VERSION must come from the build: the project's version"
-#endif
 
 namespace kelvo {
 
@@ -47,16 +44,6 @@ constexpr int kAboutStringId = 101;
 constexpr int kStartFramePixels = 41616;  // 204 x 204
 constexpr int kTimerMilliseconds = 25;
 constexpr int kButtonIconSide = 32;
-
-void DefaultMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QStringLiteral("Kelvo"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-MessageBoxFunction& MessageBoxHook() {
-    static MessageBoxFunction hook = DefaultMessageBox;
-    return hook;
-}
 
 // The colour reference (0x00BBGGRR) of a colour.
 std::uint32_t ColorRefOf(const QColor& color) {
@@ -179,10 +166,6 @@ QWidget* CKelvoDlg::Control(int id) const {
         default:
             return nullptr;
     }
-}
-
-void CKelvoDlg::SetMessageBoxFunction(MessageBoxFunction function) {
-    MessageBoxHook() = function ? std::move(function) : MessageBoxFunction(DefaultMessageBox);
 }
 
 // ---- 2. Start-up and the end of the dialog ----------------------------------
@@ -512,14 +495,9 @@ void CKelvoDlg::OnRenderStatus(std::uint32_t code, std::int32_t value) {
 
 void CKelvoDlg::TimerProc(std::uint32_t time) { PublishTick(time); }
 
-void CKelvoDlg::ShowAbout() {
-    MessageBoxHook()(this, QMessageBox::Information,
-                     QStringLiteral("Kelvo ") + QStringLiteral(KELVO_VERSION));
-}
+void CKelvoDlg::ShowAbout() { ShowAboutBox(this, m_font, m_hIcon); }
 
-void CKelvoDlg::ShowMessageBox(const QString& text) {
-    MessageBoxHook()(this, QMessageBox::Critical, text);
-}
+void CKelvoDlg::ShowMessageBox(const QString& text) { ShowErrorBox(this, m_font, text); }
 
 // ---- 5. Numbers, drawings and caption ---------------------------------------
 

@@ -25,7 +25,6 @@
 #include <QDialog>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -48,10 +47,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace kelvo {
-
-// Shows a modal message box. Tests replace it so that nothing blocks.
-using MessageBoxFunction =
-    std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& text)>;
 
 // The text of the start-up failure.
 inline constexpr const char* kNoMemoryMessage = "-->>>         Error: no memory";
@@ -97,7 +92,6 @@ public:
 
     // The clock whose time the 25 ms timer publishes; must outlive the dialog.
     void SetTickClock(const TickClock* clock) { m_tickClock = clock; }
-    static void SetMessageBoxFunction(MessageBoxFunction function);
 
     // The control with a dialog id (4, 3, 1007, 1003, 1002, 1005, 1000), or null.
     QWidget* Control(int id) const;

@@ -20,6 +20,7 @@
 #include "app/system_menu.h"
 #include "core/mode.h"
 #include "core/render_link.h"
+#include "infowin/about_box.h"
 #include "kelvo_resources.h"
 #include "platform/page_allocation.h"
 
@@ -29,18 +30,13 @@ namespace {
 // Generous: only a guard against hanging.
 constexpr int kWaitMilliseconds = 20000;
 
-struct ShownMessage {
-    QMessageBox::Icon icon;
-    QString text;
-};
-
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CKelvoDlg::SetMessageBoxFunction(
-            [this](QWidget*, QMessageBox::Icon icon, const QString& text) {
-                messages.push_back({icon, text});
-            });
+        CAboutBox::SetRunner([this](const AboutBoxParams& params) {
+            boxes.push_back(params);
+            return ABOUT_RESULT_CANCEL;
+        });
         dialog = std::make_unique<CKelvoDlg>();
     }
 
@@ -51,7 +47,7 @@ protected:
             dialog.reset();
         }
         QCoreApplication::processEvents();
-        CKelvoDlg::SetMessageBoxFunction({});
+        CAboutBox::SetRunner({});
         SetPageAllocationGate({});
     }
 
@@ -129,7 +125,7 @@ protected:
         g_request = 0;
     }
 
-    std::vector<ShownMessage> messages;
+    std::vector<AboutBoxParams> boxes;
     std::unique_ptr<CKelvoDlg> dialog;
 };
 
@@ -496,10 +492,12 @@ TEST_F(DialogTest, AboutFromTheMenuAndFromF1) {
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     QTest::keyClick(dialog.get(), Qt::Key_F1);
-    ASSERT_EQ(messages.size(), 2u);
-    for (const ShownMessage& message : messages) {
-        EXPECT_EQ(message.text, "Kelvo 1.0");
-        EXPECT_EQ(message.icon, QMessageBox::Information);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const AboutBoxParams& box : boxes) {
+        EXPECT_EQ(box.parent, dialog.get());
+        EXPECT_EQ(box.flags, ABOUT_MODE_ABOUT);
+        EXPECT_EQ(box.icon.cacheKey(), dialog->m_hIcon.cacheKey());
+        EXPECT_TRUE(box.messageLines.isEmpty());
     }
 }
 
@@ -523,9 +521,11 @@ TEST_F(DialogTest, EnterInTheNumberBoxEndsTheDialogWithOk) {
 TEST_F(DialogTest, RefusedMemoryEndsStartUpWithOneMessage) {
     SetPageAllocationGate([](std::size_t) { return false; });
     EXPECT_FALSE(dialog->OnInitDialog());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "-->>>         Error: no memory");
-    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].flags, ABOUT_MODE_ERROR);
+    EXPECT_EQ(boxes[0].messageLines, QStringList{"-->>>         Error: no memory"});
+    EXPECT_FALSE(boxes[0].icon.isNull());
+    EXPECT_TRUE(boxes[0].fileName.isEmpty());
     EXPECT_EQ(dialog->result(), -1);
     EXPECT_FALSE(dialog->RenderThreadStarted());
     EXPECT_FALSE(dialog->TimerActive());
