@@ -99,9 +99,11 @@ QLabel* MakeLine(QWidget* parent, const QString& text) {
 // ---- 1. Running and test hooks ------------------------------------------------
 
 CAboutBox::CAboutBox(const AboutBoxParams& params) : QDialog(params.parent), m_params(params) {
-    // A fixed frame with a caption and a close box: no resizing, no help button.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // A fixed frame with a caption and a close box only: no resizing, no
+    // minimise, maximise or help buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFont(m_params.font);
     m_boxFlags = m_params.flags & 0xFFFF;
     BuildTexts();
@@ -257,15 +259,20 @@ void CAboutBox::ApplyLayout() {
 
 void CAboutBox::PlaceWindow(int clientWidth, int clientHeight) {
     setFixedSize(clientWidth, clientHeight);
-    // The frame's size is known once the window manager has framed the window;
-    // before that the client rectangle stands for the window.
+    // The frame's size is known once the window manager has framed the window.
+    // Before that, the parent's frame (from the same window manager) stands in
+    // for it; without either, the client rectangle stands for the window.
+    const QWidget* parent = parentWidget();
+    QSize frameExtra = frameGeometry().size() - size();
+    if (frameExtra.isEmpty() && parent != nullptr && parent->isVisible()) {
+        frameExtra = parent->frameGeometry().size() - parent->size();
+    }
     const QRect frame = frameGeometry();
-    const int frameWidth = clientWidth + (frame.width() - width());
-    const int frameHeight = clientHeight + (frame.height() - height());
+    const int frameWidth = clientWidth + frameExtra.width();
+    const int frameHeight = clientHeight + frameExtra.height();
 
     BoxRect window{frame.x(), frame.y(), frameWidth, frameHeight};
     if ((m_boxFlags & ABOUT_POSITIONED) == 0) {
-        const QWidget* parent = parentWidget();
         const QPoint centre = parent != nullptr ? parent->frameGeometry().center() : QPoint();
         window = FirstBoxPlace((m_boxFlags & ABOUT_CENTRE_ON_POINT) != 0, parent != nullptr,
                                centre.x(), centre.y(), frameWidth, frameHeight);
