@@ -10,12 +10,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <algorithm>
 #include <vector>
 
 #include "infowin/picture_images.h"
-#include "infowin/program_version.h"
 #include "infowin/version_info.h"
 #include "kelvo_resources.h"
 
