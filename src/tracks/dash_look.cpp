@@ -5,6 +5,7 @@
 
 #include "core/pixel.h"
 #include "parquet/work_memory.h"
+#include "tracks/track_brushes.h"
 #include "tracks/large_cell_tracks.h"
 
 // Sections: tables, brush, look, colour pass.
@@ -56,35 +57,15 @@ constexpr std::uint32_t kDashColourRefs[2][kDashColourRoles] = {
      0x00403060},
 };
 
-// The brush's header fields, in block order.
-enum BrushField : int {
-    BRUSH_HEADER = 0,
-    BRUSH_COLUMN_STEP = 1,
-    BRUSH_ROW_LENGTH = 2,
-    BRUSH_DASHED_SIDE = 3,
-    BRUSH_OFFSET = 4,
-    BRUSH_SOFT_SIDE = 5,
-    BRUSH_IMAGE_ROWS = 7,
-};
-constexpr int kBrushHeaderFields = 8;
-
 // --- Brush -------------------------------------------------------------------
 
-void WriteDashBrushHeader(Cell* block) {
-    std::fill_n(block, kBrushHeaderFields, 0);
-    block[BRUSH_HEADER] = kBrushHeaderFields;
-    block[BRUSH_COLUMN_STEP] = 1;
-    block[BRUSH_ROW_LENGTH] = kDashImageSide;
-    block[BRUSH_DASHED_SIDE] = kDashStampSide;
-    block[BRUSH_OFFSET] = kDashStampOffset;
-    block[BRUSH_SOFT_SIDE] = kDashImageSide - 1;
-    block[BRUSH_IMAGE_ROWS] = kDashImageSide;
-}
+constexpr BrushRecord kDashBrushRecord{kBrushHeaderFields, 1, kDashImageSide, kDashStampSide,
+                                       kDashStampOffset, kDashImageSide - 1, 0, kDashImageSide};
 
 // Builds the 29 x 29 cone (255 at image cell (15, 15)) in the source block.
 void BuildDashBrushSource() {
     Cell* block = g_trackBlocks[kDashSourceBlock];
-    WriteDashBrushHeader(block);
+    WriteBrushRecord(block, kDashBrushRecord);
     Cell* image = block + kBrushHeaderFields;
     std::fill_n(image, kDashImageSide * kDashImageSide, 0);
     Cell* origin = image + kDashImageSide + 1;
@@ -118,13 +99,12 @@ void MarkBrushEdge(Cell* first, std::ptrdiff_t step, int length, Cell edgeMask) 
 
 std::int32_t ShiftBrush(const Cell* source, Cell* destination, double fx, double fy) {
     std::copy_n(source, kBrushHeaderFields, destination);
-    const int header = static_cast<int>(source[BRUSH_HEADER]);
-    const int rowLength = static_cast<int>(source[BRUSH_ROW_LENGTH]);
-    const int n = static_cast<int>(source[BRUSH_DASHED_SIDE]);
-    const int imageRows = static_cast<int>(source[BRUSH_IMAGE_ROWS]);
-    const Cell* sourceImage = source + header;
-    Cell* image = destination + header;
-    std::fill_n(image, imageRows * rowLength, 0);
+    const BrushRecord record = ReadBrushRecord(source);
+    const int rowLength = record.rowLength;
+    const int n = record.dashedSide;
+    const Cell* sourceImage = source + record.header;
+    Cell* image = destination + record.header;
+    std::fill_n(image, record.imageRows * rowLength, 0);
 
     // S(r, c) and D(r, c) are image cell (r + 1, c + 1); row and column -1 are the margin.
     auto s = [&](int r, int c) {

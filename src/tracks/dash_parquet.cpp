@@ -2,6 +2,7 @@
 
 #include "core/mode.h"
 #include "core/render_status.h"
+#include "tracks/cell_drawing.h"
 #include "tracks/track_brushes.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"
@@ -40,19 +41,6 @@ constexpr PresetCell kDashPresets[kPresetCells] = {
 
 // Transition length jitter: + h AND 15 above 20 frames, + h AND 7 above 8.
 constexpr std::int32_t kDashJitter[][2] = {{20, 15}, {8, 7}};
-
-// --- Frame -------------------------------------------------------------------
-
-int DrawRestingDashed(TrackCell& cell, const LargeCellGrid& /*grid*/, int column, int row,
-                      int width) {
-    return DrawRestingCellDashed(cell, PictureClip(g_pixels, width, column, row));
-}
-
-int DrawBusyDashed(TrackCell& cell, const LargeCellGrid& /*grid*/, int column, int row,
-                   int width) {
-    return DrawBusyCellDashed(cell, PictureClip(g_pixels, width, column, row));
-}
-
 }  // namespace
 
 // --- Options -------------------------------------------------------------------
@@ -65,8 +53,8 @@ void SetDashOptions(std::uint32_t mode, int width) {
 
 void DrawDashFrame(DialogState& dialog) {
     g_dashWidth = dialog.m_width;
-    if (!DrawLargeCellFrame(dialog, g_dashWidth, g_dashGrid, g_dashRewiring, DrawRestingDashed,
-                            DrawBusyDashed)) {
+    if (!DrawLargeCellFrame(dialog, g_dashWidth, g_dashGrid, g_dashRewiring, DrawRestingCellDashed,
+                            DrawBusyCellDashed)) {
         return;
     }
     ColourDashPicture(g_pixels, g_dashWidth, {g_stepIndex, g_dashLength, g_flashFrames != 0});

@@ -1,5 +1,7 @@
 #include "tracks/large_cell_tracks.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -27,7 +29,10 @@ std::uint32_t RulesFromOptions(std::uint32_t mode) {
 
 LargeCellGrid LargeCellGridFor(int width, int height) {
     LargeCellGrid grid;
-    if (width < kLargeCellSmallestSide || height < kLargeCellSmallestSide) return grid;
+    const auto outside = [](int side) {
+        return side < kLargeCellSmallestSide || side > kLargeCellLargestSide;
+    };
+    if (outside(width) || outside(height)) return grid;
     const int d = 3 * ((width / 9) & ~1) - 3;
     grid.cellSize = d;
     grid.count = (width - 2 * ((d + 1) / 2)) / d + 2;
@@ -201,28 +206,43 @@ void RunMovers(RewiringState& state, const MoverRules& rules) {
 
 // --- Frame recomposition -----------------------------------------------------
 
+namespace {
+
+Cell g_trackCanvas[static_cast<std::size_t>(kCanvasLargestSide) * kCanvasLargestSide];
+
+}  // namespace
+
 bool DrawLargeCellFrame(const DialogState& dialog, int width, const LargeCellGrid& grid,
                         RewiringState& state, CellDrawer drawResting, CellDrawer drawBusy) {
-    FillSquare(g_pixels, width, 0);
+    if (width > kLargeCellLargestSide) return false;
+    const int stride = width + 2 * kCanvasMargin;
+    std::fill_n(g_trackCanvas, static_cast<std::size_t>(stride) * stride, 0);
+    Cell* const picture = g_trackCanvas + static_cast<std::ptrdiff_t>(kCanvasMargin) * stride +
+                          kCanvasMargin;
     const int d = grid.cellSize;
+    auto cellMap = [&](int column, int row) {
+        return picture + static_cast<std::ptrdiff_t>(grid.originY + row * d) * stride +
+               grid.originX + column * d;
+    };
     for (int i = 0; i < grid.count; ++i) {
-        const int row = grid.originY + i * d;
-        if (row + d <= 0 || row >= width) continue;
+        const int top = grid.originY + i * d;
+        if (top + d <= 0 || top >= width) continue;
         for (int j = 0; j < grid.count; ++j) {
-            const int column = grid.originX + j * d;
-            if (column + d <= 0 || column >= width) continue;
+            const int left = grid.originX + j * d;
+            if (left + d <= 0 || left >= width) continue;
             if (dialog.m_width != width) return false;
-            drawResting(g_cells[i * grid.count + j], grid, column, row, width);
+            drawResting(g_cells[i * grid.count + j], cellMap(j, i), stride);
         }
     }
     for (int e = 0; e < kMoverEntries; ++e) {
         if (state.busy[e] == 0 || state.cells[e] == nullptr) continue;
         if (dialog.m_width != width) return false;
-        const TrackCell& cell = *state.cells[e];
-        state.busy[e] = drawBusy(*state.cells[e], grid, grid.originX + cell.column * d,
-                                 grid.originY + cell.row * d, width);
+        TrackCell& cell = *state.cells[e];
+        state.busy[e] = drawBusy(cell, cellMap(cell.column, cell.row), stride);
     }
-    return dialog.m_width == width;
+    if (dialog.m_width != width) return false;
+    CopyRect(picture, g_pixels, width, width, stride, width);
+    return true;
 }
 
 }  // namespace kelvo

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
+#include "parquet/raster.h"
 #include "tracks/track_network.h"
 
 namespace kelvo {
@@ -41,10 +42,11 @@ std::uint32_t RulesFromOptions(std::uint32_t mode);
 // 2. Grid geometry
 // ---------------------------------------------------------------------------
 
-// The smallest picture side the grid is built for: from here on the grid is
-// always 4 by 4 cells, which the movers' lists and the per-slot swing scales
-// of drawing 5 are sized for.
+// The picture sides the grid is built for: from 90 on the grid is always 4 by
+// 4 cells, which the movers' lists and the per-slot swing scales of drawing 5
+// are sized for; the intensity canvas is sized for the largest picture.
 inline constexpr int kLargeCellSmallestSide = 90;
+inline constexpr int kLargeCellLargestSide = MAX_PICTURE;
 
 struct LargeCellGrid {
     int cellSize = 0;  // d = 3 * ((W / 9) AND NOT 1) - 3, an odd multiple of 3
@@ -53,8 +55,8 @@ struct LargeCellGrid {
     int originY = 0;   // the border ring lies partly outside the picture)
 };
 
-// The grid for a picture of width x height (square in practice). Sides below
-// kLargeCellSmallestSide give count 0.
+// The grid for a picture of width x height (square in practice). Sides
+// outside kLargeCellSmallestSide .. kLargeCellLargestSide give count 0.
 LargeCellGrid LargeCellGridFor(int width, int height);
 
 // Sets g_cellSize, g_cellHalf, the thirds and g_tileStride (d + tileMargin)
@@ -148,17 +150,27 @@ void RunMovers(RewiringState& state, const MoverRules& rules);
 // 4. Frame recomposition
 // ---------------------------------------------------------------------------
 
-// Draws one cell into an intensity map (the frame buffer) whose cell (0, 0)
-// is the cell's top-left pixel: the picture column and row of that pixel and
-// the picture width tell where the map ends. Returns the cell drawing's mask.
-using CellDrawer = int (*)(TrackCell& cell, const LargeCellGrid& grid, int column, int row,
-                           int width);
+// The tracks are stamped as intensities into a canvas that holds the picture
+// with a margin on every side, so that the border ring of the grid (which
+// lies partly outside the picture) and the swing and reach of every brush
+// land in it; the drawing keeps only the picture's part, so values outside
+// the picture's rows and columns are dropped. The margin covers the grid's
+// overhang at the largest picture (96 pixels at 612), the largest swing of a
+// soft track (7/12 of the largest cell, 117 pixels) and the brush's reach.
+inline constexpr int kCanvasMargin = 240;
+inline constexpr int kCanvasLargestSide = MAX_PICTURE + 2 * kCanvasMargin;
 
-// Fills the picture with intensity 0, draws the resting tracks of every cell
-// that lies at least partly inside the picture (row by row), then the
-// animating tracks of every busy list entry, whose busy flag becomes the
-// drawing's mask. Stops as soon as the picture width differs from `width`;
-// returns whether it held to the end.
+// Draws one cell into an intensity map whose cell (0, 0) is the cell's
+// top-left pixel and whose row length is `stride`; returns the cell
+// drawing's slot mask.
+using CellDrawer = int (*)(TrackCell& cell, Cell* map, int stride);
+
+// Clears the canvas for a picture of side `width`, draws the resting tracks
+// of every cell that lies at least partly inside the picture (row by row),
+// then the animating tracks of every busy list entry, whose busy flag becomes
+// the drawing's mask, and copies the picture's part of the canvas into
+// g_pixels. Stops as soon as the picture width differs from `width`; returns
+// whether it held to the end (only then is g_pixels written).
 bool DrawLargeCellFrame(const DialogState& dialog, int width, const LargeCellGrid& grid,
                         RewiringState& state, CellDrawer drawResting, CellDrawer drawBusy);
 

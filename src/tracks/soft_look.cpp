@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "parquet/work_memory.h"
+#include "tracks/track_brushes.h"
 
 // Sections: brush, noise, bubble birth, bubble life, bubble colours.
 
@@ -23,10 +24,8 @@ namespace {
 
 // --- Brush -------------------------------------------------------------------
 
-// Header fields of the brush block: header size, column step, row length,
-// dashed side, offset, soft side, (unused), image rows.
-constexpr Cell kSoftBrushHeader[8] = {8, 1, kSoftImageSide, 7, 5, 8, 0, kSoftImageSide};
-constexpr int kBrushHeaderFields = 8;
+constexpr BrushRecord kSoftBrushRecord{kBrushHeaderFields, 1, kSoftImageSide, 7, 5, 8, 0,
+                                       kSoftImageSide};
 constexpr int kSoftImageCells = kSoftImageSide * kSoftImageSide;
 
 constexpr Cell kSoftBrushSource[kSoftImageCells] = {
@@ -74,7 +73,7 @@ constexpr Cell PackChannels(std::int32_t red, std::int32_t green, std::int32_t b
 
 void BuildSoftBrush(std::uint32_t alternate) {
     Cell* block = g_trackBlocks[kSoftBrushBlock];
-    std::copy_n(kSoftBrushHeader, kBrushHeaderFields, block);
+    WriteBrushRecord(block, kSoftBrushRecord);
     Cell* image = block + kBrushHeaderFields;
     std::fill_n(image, kSoftImageCells, 0);
     // From image cell (1, 1) on with the image's row length: the copy's last

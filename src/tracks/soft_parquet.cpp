@@ -4,6 +4,7 @@
 
 #include "core/mode.h"
 #include "core/render_status.h"
+#include "tracks/cell_drawing.h"
 #include "tracks/track_brushes.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"
@@ -74,14 +75,8 @@ void MarkChangedAndSwing(TrackCell** list, std::int32_t* busy, int changed) {
 
 // --- Frame -------------------------------------------------------------------
 
-int DrawRestingSoft(TrackCell& cell, const LargeCellGrid& /*grid*/, int column, int row,
-                    int width) {
-    return DrawRestingCellSoft(cell, PictureClip(g_pixels, width, column, row));
-}
-
-int DrawBusySoft(TrackCell& cell, const LargeCellGrid& /*grid*/, int column, int row,
-                 int width) {
-    return DrawBusyCellSoft(cell, PictureClip(g_pixels, width, column, row), CellIndex(cell));
+int DrawBusySoft(TrackCell& cell, Cell* map, int stride) {
+    return DrawBusyCellSoft(cell, map, stride, CellIndex(cell));
 }
 
 }  // namespace
@@ -96,7 +91,7 @@ void SetSoftOptions(std::uint32_t mode, int /*width*/) {
 
 void DrawSoftFrame(DialogState& dialog) {
     g_softWidth = dialog.m_width;
-    if (!DrawLargeCellFrame(dialog, g_softWidth, g_softGrid, g_softRewiring, DrawRestingSoft,
+    if (!DrawLargeCellFrame(dialog, g_softWidth, g_softGrid, g_softRewiring, DrawRestingCellSoft,
                             DrawBusySoft)) {
         return;
     }
