@@ -3,6 +3,8 @@
 #include "parquet/disc_parquet.h"
 #include "parquet/fade_parquet.h"
 #include "parquet/tube_parquet.h"
+#include "tracks/dash_parquet.h"
+#include "tracks/soft_parquet.h"
 
 namespace kelvo {
 
@@ -14,6 +16,10 @@ std::int32_t DiscFastForwardUnit() { return 1; }
 // One fast-forward unit of the crossfading drawing is ten frames.
 std::int32_t FadeFastForwardUnit() { return 10; }
 
+// The track drawings make one step per call whatever the count; a count
+// above 1 switches their instant branching. The unit only scales the count.
+std::int32_t TrackFastForwardUnit() { return 10; }
+
 // Entries are added here as the drawings are built.
 const ParquetDrawing kParquetDrawings[kParquetDrawingCount] = {
     // 0: quarter-disc tiles, next step eight frame intervals after a step.
@@ -23,6 +29,12 @@ const ParquetDrawing kParquetDrawings[kParquetDrawingCount] = {
     {StartTubeParquet, StepTubeParquet, StepPacing::ResultAfterStep, 1, TubeFastForwardUnit},
     // 2: crossfading tube tiles, paced by the step's result (always 1).
     {StartFadeParquet, StepFadeParquet, StepPacing::ResultAfterStep, 1, FadeFastForwardUnit},
+    // 3: growing loops (not built yet).
+    {},
+    // 4: dashed tracks, next step two frame intervals after the step began.
+    {StartDashParquet, StepDashParquet, StepPacing::FixedBeforeStep, 2, TrackFastForwardUnit},
+    // 5: soft tracks, paced like drawing 4.
+    {StartSoftParquet, StepSoftParquet, StepPacing::FixedBeforeStep, 2, TrackFastForwardUnit},
 };
 
 }  // namespace
