@@ -64,9 +64,12 @@ std::int32_t NoiseStep(std::int32_t value, int x) {
 }
 
 constexpr Cell PackChannels(std::int32_t red, std::int32_t green, std::int32_t blue) {
-    // No clamping: a channel above 255 spills into the next higher one.
-    return (static_cast<Cell>(red) << 16) + (static_cast<Cell>(green) << 8) +
-           static_cast<Cell>(blue);
+    // No clamping: a channel above 255 spills into the next higher one. What
+    // spills past red is dropped, so the pixel keeps its top byte clear (the
+    // display ignores that byte anyway).
+    return ((static_cast<Cell>(red) << 16) + (static_cast<Cell>(green) << 8) +
+            static_cast<Cell>(blue)) &
+           0xFFFFFF;
 }
 
 }  // namespace
