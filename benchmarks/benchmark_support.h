@@ -40,9 +40,12 @@ enum class ParquetWork {
 inline constexpr int kLargestAdvance = 199;
 
 // Measures `work` of parquet drawing `index` on the largest picture, with the
-// work memory set up and rand() seeded with 1 before the start.
-inline void MeasureParquetDrawing(benchmark::State& state, int index, ParquetWork work) {
+// work memory set up, the mode word's option bits `options`, and rand()
+// seeded with 1 before the start.
+inline void MeasureParquetDrawing(benchmark::State& state, int index, ParquetWork work,
+                                  std::uint32_t options = 0) {
     DialogState dialog;
+    dialog.m_mode = options;
     if (SetUpParquetWorkMemory() != 0 || !PrepareLargestPicture(dialog)) {
         state.SkipWithError("no memory");
         return;
