@@ -25,7 +25,7 @@ namespace {
 
 LargeCellGrid g_dashGrid;
 
-// Canvas columns beyond the cell's own: room for the brush on both sides.
+// g_tileStride is the cell's edge plus the brush's width and a margin column.
 constexpr int kDashTileMargin = 31;
 // Side shapes near the middle of each side: new tracks grow from there.
 constexpr int kDashSideShapes = 1;

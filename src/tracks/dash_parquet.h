@@ -34,8 +34,7 @@ extern std::uint32_t g_dashOptions;  // the option bits last applied
 extern std::int32_t g_dashLength;   // transition length from the number
 extern std::int32_t g_flashFrames;  // frames left in which edges use the flash colours
 extern std::int32_t g_dashWidth;    // picture width the current frame was started with
-// The movers: g_dashCells and g_dashBusy are its lists, g_dashMovers,
-// g_dashScore and g_dashNoOpen its counters.
+// The movers' lists and counters.
 extern RewiringState g_dashRewiring;
 
 // Option bits, rules and look from the mode word.

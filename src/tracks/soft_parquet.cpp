@@ -26,7 +26,7 @@ namespace {
 
 LargeCellGrid g_softGrid;
 
-// Canvas columns beyond the cell's own: room for the brush on both sides.
+// g_tileStride is the cell's edge plus the brush's width and a margin column.
 constexpr int kSoftTileMargin = 9;
 // Side segments just outside each side: new tracks grow from there.
 constexpr int kSoftSideSegments = -1;
