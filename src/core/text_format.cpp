@@ -81,6 +81,9 @@ char* FormatReal(char* destination, double value, int flags) {
     if (flags < 0) flags = 0;
     int digits = flags & 0xFF;
     if (digits == 0) digits = 18;
+    // The result is at most `digits` characters long; this keeps it and its
+    // terminator inside the 64-byte buffer the header promises to be enough.
+    digits = std::min(digits, kMaxRealDigits);
 
     const DecimalDigits decimal = ToDecimalDigits(value, digits);
     if (decimal.digits == "nan" || decimal.digits == "inf") {
@@ -90,16 +93,23 @@ char* FormatReal(char* destination, double value, int flags) {
     }
     const int point = decimal.point;
 
+    // With fewer digits than places before the point (one or two digits of a
+    // value of 10 or more), the missing places are zeros, as in the value.
+    std::string digitText = decimal.digits;
+    if (point > static_cast<int>(digitText.size()) && point <= 3) {
+        digitText.resize(static_cast<std::size_t>(point), '0');
+    }
+
     std::string mantissa;
     if (decimal.negative) mantissa += '-';
     std::size_t kept = 0;
     if (point >= 1 && point <= 3) {
-        mantissa.append(decimal.digits, 0, static_cast<std::size_t>(point));
+        mantissa.append(digitText, 0, static_cast<std::size_t>(point));
         kept = static_cast<std::size_t>(point);
     }
     mantissa += '.';
     if (point >= -3 && point < 0) mantissa.append(static_cast<std::size_t>(-point), '0');
-    mantissa.append(decimal.digits, kept, std::string::npos);
+    mantissa.append(digitText, kept, std::string::npos);
 
     char exponent[48] = "";
     if (point > 3 || point < -3) {
@@ -111,7 +121,11 @@ char* FormatReal(char* destination, double value, int flags) {
     // Cut the mantissa to leave room for the exponent; this always drops at
     // least the last digit, without rounding again.
     std::string result = mantissa.substr(0, static_cast<std::size_t>(std::max(0, digits - exponentLength)));
-    while (!result.empty() && result.back() == '0') result.pop_back();
+    // Only zeros of the fraction go: when the cut took the point away (one or
+    // two digits), the zeros left are places of the whole number.
+    if (result.find('.') != std::string::npos) {
+        while (result.back() == '0') result.pop_back();
+    }
     result += exponent;
     if (!result.empty() && result.back() == '.') result += '0';
     if (static_cast<int>(result.size()) > digits) result.resize(static_cast<std::size_t>(digits));

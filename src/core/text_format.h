@@ -20,10 +20,14 @@ char* AppendText(const char* source, char* destination, int limit);
 char* FormatInt(char* destination, int value, int flags);
 inline constexpr int FORMAT_PLUS = 0x200;
 
-// Writes `value` with d significant digits (the low byte of `flags`, 0 means 18;
-// a negative flags value counts as 0): no digit before the point below 1, an
-// exponent outside three digits around the point, the last mantissa character
-// cut rather than rounded, trailing zeros removed.
+// Writes `value` with d significant digits (the low byte of `flags`, 0 means 18,
+// more than 63 means 63; a negative flags value counts as 0): no digit before
+// the point below 1, an exponent outside three digits around the point, the
+// last mantissa character cut rather than rounded, trailing zeros of the
+// fraction removed. The text has at most d characters. Every value and every
+// flags value is allowed; with fewer than 5 digits the text may show only the
+// first digits of the whole number.
 char* FormatReal(char* destination, double value, int flags);
+inline constexpr int kMaxRealDigits = 63;
 
 }  // namespace kelvo

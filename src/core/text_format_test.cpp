@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -78,6 +80,42 @@ TEST(FormatRealTest, NegativeOrZeroFlagsMeanEighteenDigits) {
     // last one is cut.
     EXPECT_STREQ(withZero, ".66666666666666663");
     EXPECT_STREQ(withNegative, withZero);
+}
+
+// One or two digits leave fewer digits than places before the point; the text
+// still comes from the rounded digits and fits its width.
+TEST(FormatRealTest, FewDigitsForAWholeNumberKeepItsLeadingDigits) {
+    struct Case {
+        double value;
+        int digits;
+        const char* expected;
+    };
+    const Case cases[] = {{123.0, 1, "1"},   {12.0, 1, "1"},    {99.5, 2, "10"},
+                          {123.0, 2, "12"},  {5.0, 1, "5"},     {-12.0, 2, "-1"},
+                          {0.5, 1, "."},     {1.0, 2, "1."},    {150.0, 3, "150"},
+                          {1234.5, 4, ".e+4"}, {0.25, 3, ".25"}};
+    for (const Case& c : cases) {
+        char buffer[64];
+        char* end = FormatReal(buffer, c.value, c.digits);
+        EXPECT_STREQ(buffer, c.expected) << c.value << " with " << c.digits;
+        EXPECT_EQ(end, buffer + std::string(c.expected).size());
+    }
+}
+
+// Every digit count fits the 64-byte buffer: 63 characters and the terminator.
+TEST(FormatRealTest, ManyDigitsStayInsideTheBuffer) {
+    for (int digits : {62, 63, 64, 100, 255}) {
+        auto buffer = std::make_unique<char[]>(64);
+        char* end = FormatReal(buffer.get(), 1.0 / 3.0, digits);
+        EXPECT_LE(end - buffer.get(), 63) << digits;
+        EXPECT_EQ(std::string(buffer.get(), 4), ".333") << digits;
+    }
+    // 2^-200 has far more than 63 significant digits.
+    auto buffer = std::make_unique<char[]>(64);
+    FormatReal(buffer.get(), -std::ldexp(1.0, -200), 255);
+    const std::size_t length = std::string(buffer.get()).size();
+    EXPECT_LE(length, 63u);
+    EXPECT_GE(length, 60u);
 }
 
 TEST(FormatRealTest, NonFiniteValuesDoNotOverrunTheBuffer) {
