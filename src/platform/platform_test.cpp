@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/auto_reset_event.h"
@@ -47,9 +51,47 @@ TEST(AutoResetEventTest, SetWakesAThreadThatWaits) {
 
 TEST(WorkerThreadTest, RunsTheBody) {
     std::atomic<int> runs{0};
-    std::thread worker = StartLowPriorityThread([&] { ++runs; });
-    worker.join();
+    std::optional<std::thread> worker = StartLowPriorityThread([&] { ++runs; });
+    ASSERT_TRUE(worker.has_value());
+    worker->join();
     EXPECT_EQ(runs, 1);
+}
+
+TEST(WorkerThreadTest, GateRefusesAThreadAndTheBodyNeverRuns) {
+    std::atomic<int> runs{0};
+    SetThreadCreationGate([] { return false; });
+    EXPECT_FALSE(StartLowPriorityThread([&] { ++runs; }).has_value());
+    SetThreadCreationGate(nullptr);
+    std::optional<std::thread> worker = StartLowPriorityThread([&] { ++runs; });
+    ASSERT_TRUE(worker.has_value());
+    worker->join();
+    EXPECT_EQ(runs, 1);
+}
+
+// Limits the address space to what the process uses now plus a megabyte, too
+// little for a thread's stack, and ends the process with 0 when the thread was
+// refused, 1 when it started and 2 when the limit could not be set.
+[[noreturn]] void StartAThreadWithoutAddressSpace() {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto inUse = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = inUse + 1024 * 1024;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    const bool started = StartLowPriorityThread([] {}).has_value();
+    std::_Exit(started ? 1 : 0);
+}
+
+// The system itself refuses. The limit is set in a child process; the
+// sanitizers reserve far more address space than such a limit allows, so the
+// check runs in the plain build only.
+TEST(WorkerThreadDeathTest, ThreadRefusedByTheSystemIsReportedNotThrown) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartAThreadWithoutAddressSpace(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(TickClockTest, ManualClockWrapsAt32Bits) {

@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace kelvo {
@@ -12,6 +14,14 @@ namespace {
 
 // Linux keeps a nice value per thread; raising it by two is "below normal".
 constexpr int kBelowNormalNiceStep = 2;
+
+std::mutex g_gateLock;
+ThreadCreationGate g_gate;
+
+bool GateAllows() {
+    std::lock_guard guard(g_gateLock);
+    return !g_gate || g_gate();
+}
 
 void LowerCurrentThreadPriority() {
     const auto threadId = static_cast<id_t>(syscall(SYS_gettid));
@@ -24,11 +34,22 @@ void LowerCurrentThreadPriority() {
 
 }  // namespace
 
-std::thread StartLowPriorityThread(std::function<void()> body) {
-    return std::thread([work = std::move(body)] {
-        LowerCurrentThreadPriority();
-        work();
-    });
+std::optional<std::thread> StartLowPriorityThread(std::function<void()> body) {
+    if (!GateAllows()) return std::nullopt;
+    try {
+        return std::thread([work = std::move(body)] {
+            LowerCurrentThreadPriority();
+            work();
+        });
+    } catch (const std::system_error&) {
+        // The system has no thread (or no stack for one) to give.
+        return std::nullopt;
+    }
+}
+
+void SetThreadCreationGate(ThreadCreationGate gate) {
+    std::lock_guard guard(g_gateLock);
+    g_gate = std::move(gate);
 }
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace kelvo {
@@ -8,6 +9,14 @@ namespace kelvo {
 // Starts a thread that runs `body` at a priority below the caller's, so that a
 // long computation there leaves the window thread responsive. Where the system
 // does not allow lowering the priority the thread runs at the normal one.
-std::thread StartLowPriorityThread(std::function<void()> body);
+// Returns nothing when no thread could be had (the system refused one, for
+// instance under a tight address-space limit, or the test gate did); `body`
+// has not run then.
+std::optional<std::thread> StartLowPriorityThread(std::function<void()> body);
+
+// Tests install a gate to make thread creation fail: it is asked before each
+// thread is created and a false answer refuses it. An empty gate allows all.
+using ThreadCreationGate = std::function<bool()>;
+void SetThreadCreationGate(ThreadCreationGate gate);
 
 }  // namespace kelvo

@@ -24,7 +24,8 @@ std::int32_t g_blinkPos = 0;
 std::int32_t g_stepCount = 0;
 std::int32_t g_fastForwardUnit = 1;
 bool g_renderIdle = false;
-std::uint32_t g_renderWakeCount = 0;
+std::uint32_t g_renderIdleCount = 0;
+std::uint32_t g_renderAckCount = 0;
 
 namespace {
 
@@ -153,6 +154,10 @@ void RenderThreadProc(DialogState& dialog) {
     bool exitAtIdlePoint = false;
     for (;;) {
         // The idle point.
+        {
+            std::lock_guard guard(g_renderLock);
+            ++g_renderIdleCount;
+        }
         dialog.PostRenderStatus(RS_STATE, idleStatus);
         idleStatus = RS_STATE_IDLE;
         {
@@ -166,17 +171,20 @@ void RenderThreadProc(DialogState& dialog) {
         {
             std::lock_guard guard(g_renderLock);
             g_renderIdle = false;
-            ++g_renderWakeCount;
         }
         dialog.PostRenderStatus(RS_STATE, RS_STATE_RUNNING);
-        g_hAckEvent.Set();
 
+        // The acknowledgement comes after the running report and after the
+        // request is taken: a window that goes on after it finds the report
+        // posted, and a request it sends next cannot overwrite this one.
         std::uint32_t request = 0;
         {
             std::lock_guard guard(g_renderLock);
             request = g_request.exchange(0);
             g_waitTick = 0;
+            ++g_renderAckCount;
         }
+        g_hAckEvent.Set();
         if ((request & REQ_EXIT) != 0) return;
 
         if ((request & REQ_RESTART) != 0 || g_restartDrawing.load() != 0) {

@@ -26,12 +26,18 @@ extern std::int32_t g_blinkPos;         // column of the bottom row that blinks 
 extern std::int32_t g_stepCount;        // step argument of the next step call
 extern std::int32_t g_fastForwardUnit;  // steps in one unit of fast-forward
 
-// Where the render thread stands, for the window side's waits. Both are read
-// and written under g_renderLock only.
-// g_renderIdle: the thread has reached its idle point and not woken since.
+// Where the render thread stands, for the window side's waits and for its
+// reading of the status reports. All are read and written under g_renderLock.
+// g_renderIdle: the thread has reached its idle point, posted its idle report
+// and not woken since.
 extern bool g_renderIdle;
-// g_renderWakeCount: how many times the thread has woken at its idle point.
-extern std::uint32_t g_renderWakeCount;
+// g_renderIdleCount: how many times the thread has come to its idle point;
+// counted before the idle report is posted, so that the window, when it
+// handles the report, finds the count that includes it.
+extern std::uint32_t g_renderIdleCount;
+// g_renderAckCount: how many times the thread has woken at its idle point,
+// posted its running report and taken the request (the acknowledgement).
+extern std::uint32_t g_renderAckCount;
 
 // Starts the current drawing afresh: the parquet drawing's start operation, or
 // the set view's background fill. Render thread only.

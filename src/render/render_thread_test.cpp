@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "core/mode.h"
+#include "platform/worker_thread.h"
 #include "render/drawing_table.h"
 #include "render/pacing.h"
 #include "render/render_test_support.h"
@@ -101,7 +105,7 @@ protected:
         g_record = nullptr;
     }
     void StartThread() {
-        m_thread.Start(m_dialog);
+        ASSERT_TRUE(m_thread.Start(m_dialog));
         WaitForRenderIdle();
     }
     std::vector<std::int32_t> Steps() {
@@ -469,6 +473,54 @@ TEST_F(RenderProtocolTest, StopWaitsForTheRunEvenAfterARunEndedByItself) {
     EXPECT_EQ(reports.back(), (StatusReport{RS_STATE, RS_STATE_IDLE}));
 }
 
+// --- The acknowledgement ----------------------------------------------------
+
+// Notes, for every running report, how many wakes had been acknowledged when it
+// was posted. Each wake posts one running report and is then acknowledged once,
+// so the k-th report (from 0) must find exactly k acknowledgements.
+class AckCheckingSink : public render_test::RecordingSink {
+public:
+    void PostRenderStatus(std::uint32_t code, std::int32_t param) override {
+        if (code == RS_STATE && param == RS_STATE_RUNNING) {
+            std::lock_guard guard(g_renderLock);
+            m_acksAtRunningReport.push_back(g_renderAckCount);
+        }
+        RecordingSink::PostRenderStatus(code, param);
+    }
+    // Written by the render thread; read by the test while the thread is idle.
+    std::vector<std::uint32_t> m_acksAtRunningReport;
+};
+
+TEST_F(RenderProtocolTest, GoIsAcknowledgedOnlyAfterTheRunningReport) {
+    AckCheckingSink sink;
+    m_dialog.m_statusSink = &sink;
+    StartThread();
+    RestartAndWait();
+    SendGo();
+    // SendGo has returned: the running report of its wake is already posted.
+    const std::vector<StatusReport> reports = sink.Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), (StatusReport{RS_STATE, RS_STATE_RUNNING}));
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), StatusReport{RS_STATE, RS_STATE_RUNNING}),
+              2);
+    StopRendering();
+    const std::vector<std::uint32_t> expected = {0, 1};
+    EXPECT_EQ(sink.m_acksAtRunningReport, expected);
+    m_thread.Exit();
+}
+
+// An idle report tells the end of the run only when it was posted after the go.
+TEST_F(RenderProtocolTest, OnlyAnIdlePointAfterTheGoEndsTheRun) {
+    StartThread();
+    RestartAndWait();
+    SendGo();
+    EXPECT_FALSE(RunEndedSinceGo());
+    WaitForPacingWait();
+    EXPECT_FALSE(RunEndedSinceGo());
+    StopRendering();
+    EXPECT_TRUE(RunEndedSinceGo());
+}
+
 // --- Ending the thread ------------------------------------------------------
 
 TEST_F(RenderProtocolTest, ExitJoinsAnIdleThread) {
@@ -484,6 +536,50 @@ TEST_F(RenderProtocolTest, ExitEndsARunAndJoins) {
     EXPECT_FALSE(m_thread.IsStarted());
     EXPECT_EQ(Steps().size(), 1u);
     EXPECT_EQ(m_sink.Reports().back(), (StatusReport{RS_STATE, RS_STATE_IDLE}));
+}
+
+// exit() while the thread waits (at its idle point, in a pacing wait, or
+// computing) must end the process: the thread is ended before the events it
+// waits on are destroyed. The alarm turns a hang into a failure.
+using RenderExitDeathTest = RenderProtocolTest;
+
+TEST_F(RenderExitDeathTest, ExitEndsTheProcessWhateverTheThreadDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr unsigned kHangAlarmSeconds = 10;
+    EXPECT_EXIT(
+        {
+            alarm(kHangAlarmSeconds);
+            StartThread();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            alarm(kHangAlarmSeconds);
+            RunToFirstPacingWait();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    m_dialog.m_mode = 0;
+    EXPECT_EXIT(
+        {
+            alarm(kHangAlarmSeconds);
+            StartThread();
+            SendGo();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RenderThreadStartTest, RefusedThreadIsReportedAndNothingRuns) {
+    DialogState dialog;
+    ResetRenderLink();
+    SetThreadCreationGate([] { return false; });
+    RenderThread thread;
+    EXPECT_FALSE(thread.Start(dialog));
+    SetThreadCreationGate(nullptr);
+    EXPECT_FALSE(thread.IsStarted());
+    thread.Exit();
 }
 
 TEST(AdvanceStepsTest, LimitsTheNumberTo1Through199) {

@@ -1,6 +1,10 @@
 #include "render/window_side.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "core/render_link.h"
 #include "platform/worker_thread.h"
@@ -10,6 +14,16 @@
 namespace kelvo {
 
 namespace {
+
+// The idle count of the thread when the last go was sent. Window thread only.
+std::uint32_t g_idleCountAtGo = 0;
+
+// The render thread that exit() must end; at most one exists at a time.
+std::atomic<RenderThread*> g_liveRenderThread{nullptr};
+
+void EndRenderThreadAtExit() {
+    if (RenderThread* thread = g_liveRenderThread.load()) thread->Exit();
+}
 
 // Blocks until `reached` holds, checked under g_renderLock. The idle event
 // only says "look again": a signal left over from a run that ended by itself
@@ -62,47 +76,71 @@ void WaitForRenderIdle() {
 }
 
 void SendGo() {
-    std::uint32_t wakesBefore = 0;
+    std::uint32_t acksBefore = 0;
     {
         std::lock_guard guard(g_renderLock);
         g_request = REQ_GO;
-        wakesBefore = g_renderWakeCount;
+        acksBefore = g_renderAckCount;
+        g_idleCountAtGo = g_renderIdleCount;
     }
     g_hWakeEvent.Set();
     for (;;) {
         {
             std::lock_guard guard(g_renderLock);
-            if (g_renderWakeCount != wakesBefore) return;
+            if (g_renderAckCount != acksBefore) return;
         }
         g_hAckEvent.Wait();
     }
 }
 
+bool RunEndedSinceGo() {
+    std::lock_guard guard(g_renderLock);
+    return g_renderIdleCount != g_idleCountAtGo;
+}
+
 void RestartAndWait() {
-    std::uint32_t wakesBefore = 0;
+    std::uint32_t acksBefore = 0;
     {
         std::lock_guard guard(g_renderLock);
         g_request = REQ_RESTART;
-        wakesBefore = g_renderWakeCount;
+        acksBefore = g_renderAckCount;
         g_hWakeEvent.Set();
     }
     WaitOnIdleEventUntil(
-        [wakesBefore] { return g_renderIdle && g_renderWakeCount != wakesBefore; });
+        [acksBefore] { return g_renderIdle && g_renderAckCount != acksBefore; });
 }
 
 RenderThread::~RenderThread() { Exit(); }
 
-void RenderThread::Start(DialogState& dialog) {
-    if (m_thread.joinable()) return;
+bool RenderThread::Start(DialogState& dialog) {
+    std::lock_guard threadGuard(m_lock);
+    if (m_thread.joinable()) return true;
     {
         std::lock_guard guard(g_renderLock);
         g_renderIdle = false;
-        g_renderWakeCount = 0;
+        g_renderIdleCount = 0;
+        g_renderAckCount = 0;
+        g_idleCountAtGo = 0;
     }
-    m_thread = StartLowPriorityThread([&dialog] { RenderThreadProc(dialog); });
+    std::optional<std::thread> thread = StartLowPriorityThread([&dialog] { RenderThreadProc(dialog); });
+    if (!thread) return false;
+    m_thread = std::move(*thread);
+    // Registered once, at the first start: exit() runs it before it destroys
+    // the globals made before that moment, the events among them, whose
+    // destruction would wait forever for a thread blocked on them.
+    static const bool registered = std::atexit(EndRenderThreadAtExit) == 0;
+    (void)registered;
+    g_liveRenderThread = this;
+    return true;
+}
+
+bool RenderThread::IsStarted() const {
+    std::lock_guard threadGuard(m_lock);
+    return m_thread.joinable();
 }
 
 void RenderThread::Exit() {
+    std::lock_guard threadGuard(m_lock);
     if (!m_thread.joinable()) return;
     {
         std::lock_guard guard(g_renderLock);
@@ -113,6 +151,8 @@ void RenderThread::Exit() {
     // computing finds the request at its next check.
     g_hWakeEvent.Set();
     m_thread.join();
+    RenderThread* self = this;
+    g_liveRenderThread.compare_exchange_strong(self, nullptr);
 }
 
 }  // namespace kelvo

@@ -5,6 +5,7 @@
 // none of it touches widgets, so the protocol is tested without a display.
 
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "core/dialog_state.h"
@@ -28,14 +29,26 @@ void StopRendering();
 // cannot release it early.
 void WaitForRenderIdle();
 
-// Stores REQ_GO, wakes the thread and blocks until it has woken (g_hAckEvent).
+// Stores REQ_GO, wakes the thread and blocks until it has acknowledged the
+// wake: it has posted its running report and taken the request. The thread
+// must stand at its idle point (the window is not running it): a go sent
+// during a run could be taken by a pacing wait and never be acknowledged.
 void SendGo();
+
+// True when the thread has come back to its idle point since the last SendGo,
+// that is, when an idle report handled now belongs to the end of that run and
+// not to an idle point before it.
+bool RunEndedSinceGo();
 
 // Sends REQ_RESTART to an idle thread and blocks until it is idle again (the
 // drawing has been started afresh and presented).
 void RestartAndWait();
 
 // Owns the render thread: started once, ended and joined before the dialog goes.
+// The process's exit() ends and joins it too (before the protocol's globals are
+// destroyed), so a program that ends without closing its dialog, for instance
+// when the display connection is lost, neither hangs nor leaves the thread
+// drawing into freed state.
 class RenderThread {
 public:
     RenderThread() = default;
@@ -46,12 +59,15 @@ public:
 
     // Starts RenderThreadProc for `dialog` at a lowered priority. The caller has
     // set g_request = REQ_STOP and g_waitTick = 0 and waits on g_hIdleEvent next.
-    void Start(DialogState& dialog);
+    // False when no thread could be had: nothing runs then.
+    bool Start(DialogState& dialog);
     // Stops a run, lets the thread return from its idle point and joins it.
+    // Safe to call from several threads; the first one joins.
     void Exit();
-    bool IsStarted() const { return m_thread.joinable(); }
+    bool IsStarted() const;
 
 private:
+    mutable std::mutex m_lock;  // guards m_thread: the exit handler may end it too
     std::thread m_thread;
 };
 
