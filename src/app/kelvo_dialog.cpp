@@ -172,7 +172,14 @@ QWidget* CKelvoDlg::Control(int id) const {
 
 int CKelvoDlg::DoModal() {
     if (!OnInitDialog()) return result();
-    return exec();
+    // The application's own event loop runs the modal dialog, so that every
+    // way of ending the program reaches it: the dialog's end, and
+    // QCoreApplication::exit and quit (quit does nothing outside that loop).
+    setModal(true);
+    connect(this, &QDialog::finished, this, [] { QCoreApplication::exit(0); });
+    show();
+    QCoreApplication::exec();
+    return result();
 }
 
 bool CKelvoDlg::OnInitDialog() {
@@ -225,7 +232,14 @@ bool CKelvoDlg::OnInitDialog() {
 
     m_timer.start();
     m_pThread = std::make_unique<RenderThread>();
-    m_pThread->Start(*this);
+    if (!m_pThread->Start(*this)) {
+        // Without its render thread the program can draw nothing: a start-up
+        // failure like refused memory, with the same message.
+        StopThread();
+        ShowMessageBox(QString::fromLatin1(kNoMemoryMessage));
+        done(-1);
+        return false;
+    }
     // The idle signal of the thread's first idle point.
     WaitForRenderIdle();
     return true;
@@ -404,20 +418,28 @@ void CKelvoDlg::OnStop() {
 void CKelvoDlg::StopRendering() {
     kelvo::StopRendering();
     m_running = 0;
+    ShowRunState();
 }
 
 void CKelvoDlg::SendRequest(std::uint32_t request) { kelvo::SendRequest(request, m_running == 1); }
 
 void CKelvoDlg::Go() {
     EndIntroIfPending();
+    // Input queued before the running report may bring a second go: the thread
+    // already runs, and a wake sent now could be taken by its pacing wait.
+    if (m_running == 1) return;
     SetModeBits(MODE_PICTURE_HELD);
     m_running = 1;
+    // The controls follow at once, not when the running report arrives.
+    ShowRunState();
     m_resetButton->setEnabled(false);
     SendGo();
 }
 
 void CKelvoDlg::NextDrawing() {
     EndIntroIfPending();
+    // The running thread draws the selected drawing; it changes only when idle.
+    if (m_running == 1) return;
     SelectDrawing(-1);
 }
 
@@ -447,6 +469,11 @@ void CKelvoDlg::ClockToggle() {
 
 void CKelvoDlg::OnNumberEdited(const QString& text) {
     EndIntroIfPending();
+    // The running thread reads the number; a change waits for the idle thread.
+    if (m_running == 1) {
+        ShowNumber(0);
+        return;
+    }
     m_strNumber = text;
     m_number = ReadNumber(text.toStdString());
     if (!IsAcceptedNumber(m_number)) {
@@ -466,18 +493,17 @@ void CKelvoDlg::OnRenderStatus(std::uint32_t code, std::int32_t value) {
     switch (code) {
         case RS_STATE:
             if ((value & (RS_STATE_IDLE | RS_STATE_RUNNING)) != 0) {
-                m_running = (value >> 9) & 1;
-                const bool running = m_running == 1;
-                m_stopButton->setEnabled(running);
-                // An unaccepted number keeps go disabled: a set run divides by it.
-                m_goButton->setEnabled(!running && !HasMode(MODE_BAD_NUMBER));
-                m_nextButton->setEnabled(!running);
-                m_numberEdit->setEnabled(!running);
-                m_resetButton->setIcon(running ? m_hIconSkip : m_hIconReset);
+                // m_running is the window's own record: go sets it, a stop
+                // clears it. A report may be older than the last command, so
+                // only an idle report of the thread's return after the go ends
+                // a run that ended by itself.
+                if (m_running == 1 && value == RS_STATE_IDLE && RunEndedSinceGo()) m_running = 0;
+                ShowRunState();
                 m_resetButton->setEnabled(true);
-                if (!running) ShowNumber(0);
-            } else if ((value & RS_STATE_FIRST_IDLE) != 0) {
-                m_running = 0;
+                if (m_running == 0) ShowNumber(0);
+            } else if ((value & RS_STATE_FIRST_IDLE) != 0 && m_running == 0) {
+                // The thread is ready. (A go taken before this report has
+                // started a run already and keeps its running controls.)
                 m_goButton->setEnabled(!HasMode(MODE_BAD_NUMBER));
             }
             break;
@@ -491,6 +517,16 @@ void CKelvoDlg::OnRenderStatus(std::uint32_t code, std::int32_t value) {
         default:
             break;
     }
+}
+
+void CKelvoDlg::ShowRunState() {
+    const bool running = m_running == 1;
+    m_stopButton->setEnabled(running);
+    // An unaccepted number keeps go disabled: a set run divides by it.
+    m_goButton->setEnabled(!running && !HasMode(MODE_BAD_NUMBER));
+    m_nextButton->setEnabled(!running);
+    m_numberEdit->setEnabled(!running);
+    m_resetButton->setIcon(running ? m_hIconSkip : m_hIconReset);
 }
 
 void CKelvoDlg::TimerProc(std::uint32_t time) { PublishTick(time); }

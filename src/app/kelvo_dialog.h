@@ -145,6 +145,8 @@ private:
     void ApplySystemCommand(int id);
     void SwitchView(int command);
     void EndIntroIfPending();
+    // Applies the control table of m_running: which controls a run allows.
+    void ShowRunState();
     // Entry point of the demonstration tour.
     void StartDemonstration();
     void StopThread();

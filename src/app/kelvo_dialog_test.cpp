@@ -2,33 +2,133 @@
 #include "app/kelvo_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QActionGroup>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QWidgetAction>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/kelvo_app.h"
 #include "app/system_menu.h"
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "infowin/about_box.h"
 #include "kelvo_resources.h"
 #include "platform/page_allocation.h"
+#include "platform/worker_thread.h"
+#include "render/render_thread.h"
 
 namespace kelvo {
 namespace {
 
 // Generous: only a guard against hanging.
 constexpr int kWaitMilliseconds = 20000;
+
+// Aborts the test program when it is still armed after the hang guard: a
+// handler that waits forever makes the test fail instead of stopping the suite.
+class HangGuard {
+public:
+    explicit HangGuard(const char* what)
+        : m_watch([this, what] {
+              std::unique_lock guard(m_lock);
+              if (!m_disarmed.wait_for(guard, std::chrono::milliseconds(kWaitMilliseconds),
+                                       [this] { return m_done; })) {
+                  std::fprintf(stderr, "hang: %s\n", what);
+                  std::abort();
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard guard(m_lock);
+            m_done = true;
+        }
+        m_disarmed.notify_all();
+        m_watch.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_disarmed;
+    bool m_done = false;
+    std::thread m_watch;
+};
+
+// Waits until the render thread stands still: at its idle point, or in a
+// pacing wait that only a tick or a request ends. False after the hang guard.
+bool WaitUntilRenderThreadSettles() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
+    for (;;) {
+        {
+            std::lock_guard guard(g_renderLock);
+            if (g_renderIdle || g_waitTick != 0) return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Queues a left click on the middle of `widget`, as the window system would
+// deliver it: handled when the event loop next runs.
+void PostClick(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                        Qt::LeftButton, Qt::LeftButton,
+                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                        Qt::LeftButton, Qt::NoButton,
+                                                        Qt::NoModifier));
+}
+
+// Queues typed characters for `widget`.
+void PostKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const int key = c.unicode();
+        QCoreApplication::postEvent(widget,
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(
+            widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+    }
+}
+
+// Before each queued press after the first, lets the render thread settle, so
+// that the press meets the thread where a loaded machine would let it be: in
+// its pacing wait or idle, never halfway through taking a request.
+class SettleBeforePresses : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+            if (m_presses++ > 0) {
+                EXPECT_TRUE(WaitUntilRenderThreadSettles());
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_presses = 0;
+};
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -531,6 +631,162 @@ TEST_F(DialogTest, RefusedMemoryEndsStartUpWithOneMessage) {
     EXPECT_FALSE(dialog->TimerActive());
     EXPECT_EQ(g_bmi, nullptr);
 }
+
+TEST_F(DialogTest, RefusedRenderThreadEndsStartUpWithOneMessage) {
+    SetThreadCreationGate([] { return false; });
+    EXPECT_FALSE(dialog->OnInitDialog());
+    SetThreadCreationGate(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].flags, ABOUT_MODE_ERROR);
+    EXPECT_EQ(boxes[0].messageLines, QStringList{"-->>>         Error: no memory"});
+    EXPECT_EQ(dialog->result(), -1);
+    EXPECT_FALSE(dialog->RenderThreadStarted());
+    EXPECT_FALSE(dialog->TimerActive());
+}
+
+// Input that a busy window thread finds queued together: the commands are
+// handled one after another before any status report of the render thread.
+struct QueuedInput {
+    int control;              // the control that is clicked or typed into
+    const char* keys = "";    // typed characters; empty: a click
+};
+
+struct QueuedCase {
+    const char* name;
+    std::vector<QueuedInput> inputs;
+    bool running;          // the thread runs afterwards
+    std::uint32_t drawing; // the selected drawing afterwards
+    int number;            // the edit box's number afterwards
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* out) { *out << c.name; }
+
+class QueuedInputTest : public DialogTest, public ::testing::WithParamInterface<QueuedCase> {};
+
+TEST_P(QueuedInputTest, CommandsTakeEffectWhenTheyAreTaken) {
+    const QueuedCase& c = GetParam();
+    // The clock stands still, so a running parquet drawing waits for its
+    // next step until a request ends the wait.
+    ManualTickClock clock(1000);
+    dialog->SetTickClock(&clock);
+    Start();
+    dialog->OnSysCommand(CMD_PARQUET_VIEW);
+    HandleReports();
+    ASSERT_EQ(dialog->m_number.load(), 100);
+
+    SettleBeforePresses settle;
+    for (int id : {ID_GO, ID_NEXT_DRAWING, ID_STOP, ID_RESET, ID_NUMBER}) {
+        dialog->Control(id)->installEventFilter(&settle);
+    }
+    for (const QueuedInput& input : c.inputs) {
+        if (*input.keys == '\0') {
+            PostClick(dialog->Control(input.control));
+        } else {
+            PostKeys(dialog->Control(input.control), QString::fromLatin1(input.keys));
+        }
+    }
+    {
+        HangGuard guard(c.name);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(WaitUntilRenderThreadSettles());
+    }
+    EXPECT_EQ(dialog->m_running, c.running ? 1 : 0);
+    EXPECT_EQ(Mode() & MODE_INDEX, c.drawing);
+    EXPECT_EQ(dialog->m_number.load(), c.number);
+    {
+        std::lock_guard guard(g_renderLock);
+        EXPECT_EQ(g_renderIdle, !c.running) << "the thread does not stand where the window thinks";
+    }
+    // The reports that were waiting change nothing of it.
+    HandleReports();
+    EXPECT_EQ(dialog->m_running, c.running ? 1 : 0);
+    EXPECT_EQ(Button(ID_GO)->isEnabled(), !c.running);
+    EXPECT_EQ(Button(ID_NEXT_DRAWING)->isEnabled(), !c.running);
+    EXPECT_EQ(NumberBox()->isEnabled(), !c.running);
+    EXPECT_EQ(Button(ID_STOP)->isEnabled(), c.running);
+    EXPECT_EQ(NumberText(), QString::number(c.number));
+
+    HangGuard guard("stop after the queued input");
+    if (c.running) QTest::mouseClick(Button(ID_STOP), Qt::LeftButton);
+    EXPECT_EQ(dialog->m_running, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GoStopNextAndNumber, QueuedInputTest,
+    ::testing::Values(
+        QueuedCase{"go twice", {{ID_GO}, {ID_GO}}, true, 0, 100},
+        QueuedCase{"go then next drawing", {{ID_GO}, {ID_NEXT_DRAWING}}, true, 0, 100},
+        QueuedCase{"go then a number", {{ID_GO}, {ID_NUMBER, "7"}}, true, 0, 100},
+        QueuedCase{"go, stop, go", {{ID_GO}, {ID_STOP}, {ID_GO}}, true, 0, 100},
+        QueuedCase{"go, stop, next drawing", {{ID_GO}, {ID_STOP}, {ID_NEXT_DRAWING}}, false, 1,
+                   100},
+        QueuedCase{"go then skip", {{ID_GO}, {ID_RESET}}, true, 0, 100}),
+    [](const ::testing::TestParamInfo<QueuedCase>& param) {
+        std::string name = param.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+// The whole program, from the application object on, ended from inside its
+// event loop in each way a program can be ended, with the render thread idle
+// or running. Each runs in a child process, which must end with code 0; the
+// alarm turns a hang into a failure.
+enum class EndPath { CloseTheDialog, ApplicationQuit, ApplicationExit, ProcessExit };
+
+struct EndCase {
+    EndPath path;
+    bool running;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    const char* names[] = {"close", "QCoreApplication::quit", "QCoreApplication::exit", "exit"};
+    *out << names[static_cast<int>(c.path)] << (c.running ? " while running" : " while idle");
+}
+
+constexpr unsigned kEndAlarmSeconds = 5;
+
+[[noreturn]] void RunTheProgramAndEnd(EndCase c) {
+    alarm(kEndAlarmSeconds);
+    QTimer::singleShot(0, [c] {
+        CKelvoDlg* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<CKelvoDlg*>(widget)) dialog = found;
+        }
+        if (dialog == nullptr) std::_Exit(3);
+        if (c.running) dialog->Go();
+        switch (c.path) {
+            case EndPath::CloseTheDialog:
+                dialog->close();
+                break;
+            case EndPath::ApplicationQuit:
+                QCoreApplication::quit();
+                break;
+            case EndPath::ApplicationExit:
+                QCoreApplication::exit(0);
+                break;
+            case EndPath::ProcessExit:
+                std::exit(0);
+        }
+    });
+    CKelvoApp application;
+    application.InitInstance();
+    // What main does next: return, which ends the process.
+    std::exit(0);
+}
+
+class ProgramEndDeathTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProgramEndDeathTest, TheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunTheProgramAndEnd(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, ProgramEndDeathTest,
+    ::testing::Values(EndCase{EndPath::CloseTheDialog, false}, EndCase{EndPath::CloseTheDialog, true},
+                      EndCase{EndPath::ApplicationQuit, false}, EndCase{EndPath::ApplicationQuit, true},
+                      EndCase{EndPath::ApplicationExit, false}, EndCase{EndPath::ApplicationExit, true},
+                      EndCase{EndPath::ProcessExit, false}, EndCase{EndPath::ProcessExit, true}));
 
 TEST_F(DialogTest, MaximisedWindowTakesTheLargestSizeThatFits) {
     Start();
