@@ -9,6 +9,55 @@
 //   may peek at it without the lock; it takes it (reads and zeroes) under the lock.
 // - g_waitTick is read and written only under g_renderLock.
 // - g_nowTick is written under g_renderLock and may be read without it.
+//
+// Every wait of the protocol, and what ends it. The rule: no wait of the window
+// thread may depend on anything that only the window thread could do (its
+// timer, its handling of a status report), because it is blocked while it
+// waits; so before each such wait the window thread itself makes sure the
+// render thread can get there alone.
+//
+// Window thread (render/window_side.h):
+// 1. Start-up, WaitForRenderIdle after RenderThread::Start: the new thread goes
+//    straight to its idle point; posting a report never blocks.
+// 2. StopRendering (stop, view switch, size change, minimise): waits until the
+//    thread is idle. A computing thread finds REQ_STOP at its next check (a
+//    pixel, a row, a step). A thread in a pacing wait has published
+//    g_waitTick in the same locked section in which it took the last request,
+//    so StopRendering, which writes REQ_STOP under the lock, either comes
+//    before that section (the thread takes the stop and does not wait) or
+//    finds g_waitTick nonzero and sets g_hWakeEvent itself; the timer is not
+//    needed. A thread at its idle point: nothing to wait for.
+// 3. RestartAndWait (reset) and 4. SendGo (go): sent only while the window
+//    knows the thread idle (the dialog's m_running is 0: set after a stop, a
+//    restart, or an idle report posted after the last go, see
+//    RunEndedSinceGo). At the idle point no pacing wait exists and nothing but
+//    a request wakes the thread (the timer wakes only a nonzero g_waitTick,
+//    which taking a request zeroes), so the wake these set is taken by the
+//    idle wait: the thread posts its running report, takes the request and
+//    acknowledges (SendGo), or restarts the drawing and comes back to its idle
+//    point (RestartAndWait), with no help. A go while running is refused by
+//    the window: its wake could be taken by a pacing wait, and the
+//    acknowledgement would never come.
+// 5. RenderThread::Exit (the dialog's end, its destructor, exit()): writes
+//    REQ_EXIT and sets g_hWakeEvent whatever the thread does; an idle or pacing
+//    wait ends at once, a computing thread ends its run at the next check and
+//    returns from its idle point; then the join.
+//
+// Render thread:
+// 6. The idle wait on g_hWakeEvent: ended by the window's next request. The
+//    window thread blocks in none of 1 to 5 without having set the wake.
+// 7. The pacing waits (parquet step, set frame hold, tracks row end): ended by
+//    the timer at the due time or by a request that sets the wake (stop, skip
+//    and options set it when g_waitTick is nonzero; exit always).
+// g_renderLock is held only for loads and stores, never across a wait, and the
+// presenter's lock only while pixels are copied; neither thread waits for the
+// other while holding one, so the two locks add no wait of their own.
+//
+// Ways out: closing the dialog ends and joins the thread (done); the end of
+// the application's event loop (QCoreApplication::quit and exit) destroys the
+// dialog, which joins it; exit(), also Qt's own when the display connection is
+// lost, runs a handler that ends and joins it before the events, whose
+// destruction would wait for a blocked thread, are destroyed.
 
 #include <atomic>
 #include <cstdint>
