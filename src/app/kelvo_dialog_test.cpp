@@ -15,6 +15,7 @@
 #include <QWidgetAction>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -39,6 +40,12 @@
 #include "render/render_thread.h"
 
 namespace kelvo {
+
+// Set in the child processes of the end tests, which leave through exit(): that
+// skips the destructor of main's QApplication, so the system's font library
+// keeps its caches, which the leak checker of the sanitizer build would report.
+std::atomic<bool> g_leavingThroughExit{false};
+
 namespace {
 
 // Generous: only a guard against hanging.
@@ -746,6 +753,7 @@ void PrintTo(const EndCase& c, std::ostream* out) {
 constexpr unsigned kEndAlarmSeconds = 5;
 
 [[noreturn]] void RunTheProgramAndEnd(EndCase c) {
+    g_leavingThroughExit = true;
     alarm(kEndAlarmSeconds);
     QTimer::singleShot(0, [c] {
         CKelvoDlg* dialog = nullptr;
@@ -808,3 +816,6 @@ TEST_F(DialogTest, MaximisedWindowTakesTheLargestSizeThatFits) {
 
 }  // namespace
 }  // namespace kelvo
+
+// The leak checker of the sanitizer build asks this before it checks.
+extern "C" int __lsan_is_turned_off() { return kelvo::g_leavingThroughExit ? 1 : 0; }

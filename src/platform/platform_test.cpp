@@ -68,6 +68,13 @@ TEST(WorkerThreadTest, GateRefusesAThreadAndTheBodyNeverRuns) {
     EXPECT_EQ(runs, 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers reserve far more address space than a limit like the one
+// below allows, so the refusal by the system is checked in the plain build only.
+#define KELVO_ADDRESS_SPACE_LIMITS_WORK 0
+#else
+#define KELVO_ADDRESS_SPACE_LIMITS_WORK 1
+
 // Limits the address space to what the process uses now plus a megabyte, too
 // little for a thread's stack, and ends the process with 0 when the thread was
 // refused, 1 when it started and 2 when the limit could not be set.
@@ -81,12 +88,11 @@ TEST(WorkerThreadTest, GateRefusesAThreadAndTheBodyNeverRuns) {
     const bool started = StartLowPriorityThread([] {}).has_value();
     std::_Exit(started ? 1 : 0);
 }
+#endif
 
-// The system itself refuses. The limit is set in a child process; the
-// sanitizers reserve far more address space than such a limit allows, so the
-// check runs in the plain build only.
+// The system itself refuses. The limit is set in a child process.
 TEST(WorkerThreadDeathTest, ThreadRefusedByTheSystemIsReportedNotThrown) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !KELVO_ADDRESS_SPACE_LIMITS_WORK
     GTEST_SKIP() << "address-space limits do not work under the sanitizers";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
