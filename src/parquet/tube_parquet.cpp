@@ -44,6 +44,8 @@ constexpr int kTurnMiddle[7] = {2, 8, 9, 3, 9, 8, 2};
 constexpr int kTurnToCross[4] = {10, 12, 13, 11};
 constexpr int kTurnToDiagonal[4] = {11, 13, 12, 10};
 constexpr int kTurnEdgePositions[4] = {1, 2, 10, 11};
+// The edge entries a start presets before any turn has chosen a direction.
+constexpr int kTurnPresetEdges[4] = {10, 12, 12, 11};
 
 // --- Colours and combiners ---------------------------------------------------
 
@@ -196,7 +198,7 @@ void PaintTubeFrame() {
 void PresetTurnScript() {
     for (int k = 0; k < 7; ++k) g_turnFrames[3 + k] = ScriptEntry(kTurnMiddle[k], 1);
     for (int k = 0; k < 4; ++k) {
-        g_turnFrames[kTurnEdgePositions[k]] = ScriptEntry(kTurnToCross[k], 1);
+        g_turnFrames[kTurnEdgePositions[k]] = ScriptEntry(kTurnPresetEdges[k], 1);
     }
     g_turnFrames[kTurnScriptLength - 1] = kTurnScriptEnd;
 }

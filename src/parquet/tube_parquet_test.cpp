@@ -140,6 +140,20 @@ TEST_F(TubeParquetTest, FastForwardUnitIsOneWholeTurn) {
     EXPECT_EQ(TubeFastForwardUnit(), 12);
 }
 
+TEST_F(TubeParquetTest, StartPresetsTheWholeTurnScript) {
+    // A start after a turn has loaded its own direction lays the same preset down.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Start();
+        const std::vector<int> presetSlots = {10, 12, 2, 8, 9, 3, 9, 8, 2, 12, 11};
+        for (std::size_t k = 0; k < presetSlots.size(); ++k) {
+            EXPECT_EQ(g_turnFrames[k + 1], 1 << 16 | presetSlots[k]) << "entry " << k + 1;
+        }
+        EXPECT_EQ(g_turnFrames[12], -1);
+        StepTubeParquet(dialog, 5);
+    }
+}
+
 TEST_F(TubeParquetTest, TurnsShowTheirScriptFrameByFrameInBothDirections) {
     Start(7);
     EXPECT_EQ(StepTubeParquet(dialog, 0), 1);
