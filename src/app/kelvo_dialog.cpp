@@ -98,9 +98,14 @@ CKelvoDlg::CKelvoDlg(QWidget* parent) : QDialog(parent) {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { TimerProc(m_tickClock->Now()); });
 
-    auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(altSpace, &QShortcut::activated, this,
-            [this] { OpenSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    // Alt+Space reaches the program only where no window manager takes it;
+    // Shift+F10 is the desktop's usual key for a context menu and always does.
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Space),
+                                     QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this] { OpenSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    }
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CKelvoDlg::ShowAbout);
 }
@@ -476,14 +481,19 @@ void CKelvoDlg::OnNumberEdited(const QString& text) {
     }
     m_strNumber = text;
     m_number = ReadNumber(text.toStdString());
+    FollowNumberAcceptance();
+}
+
+void CKelvoDlg::FollowNumberAcceptance() {
     if (!IsAcceptedNumber(m_number)) {
         if (!HasMode(MODE_BAD_NUMBER)) {
             m_goButton->setEnabled(false);
             SetModeBits(MODE_BAD_NUMBER);
         }
     } else if (HasMode(MODE_BAD_NUMBER)) {
-        m_goButton->setEnabled(true);
         ClearModeBits(MODE_BAD_NUMBER);
+        // Go waits for an idle thread; the idle report enables it otherwise.
+        m_goButton->setEnabled(m_running == 0);
     }
 }
 
@@ -563,9 +573,14 @@ void CKelvoDlg::SetNumber(int number) {
 }
 
 void CKelvoDlg::ShowNumber(int number) {
-    if (number == 0) number = m_number;
+    const bool numberInEffect = number == 0;
+    if (numberInEffect) number = m_number;
     m_strNumber = QString::number(number);
     m_numberEdit->setText(m_strNumber);
+    // Go follows the number in effect also when the program put it there (a
+    // view switch, a drawing's own number, a reset): a bad-number mark left
+    // from an earlier typed value must not keep go disabled.
+    if (numberInEffect) FollowNumberAcceptance();
 }
 
 void CKelvoDlg::UpdateCaption() {
@@ -741,8 +756,12 @@ void CKelvoDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CKelvoDlg::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // A focused push button takes Enter as its click; otherwise Enter is OK.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+        // Enter in the number box confirms the number, as leaving the box
+        // does, and keeps the dialog. A focused push button takes Enter as its
+        // click; elsewhere Enter is OK.
+        if (focusWidget() == m_numberEdit) {
+            OnNumberLeft();
+        } else if (auto* button = qobject_cast<QPushButton*>(focusWidget());
             button && button->isEnabled()) {
             button->click();
         } else {

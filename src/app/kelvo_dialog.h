@@ -147,6 +147,8 @@ private:
     void EndIntroIfPending();
     // Applies the control table of m_running: which controls a run allows.
     void ShowRunState();
+    // Keeps MODE_BAD_NUMBER and go in step with whether m_number is accepted.
+    void FollowNumberAcceptance();
     // Entry point of the demonstration tour.
     void StartDemonstration();
     void StopThread();

@@ -617,12 +617,60 @@ TEST_F(DialogTest, EscapeEndsTheDialogAndTheThread) {
     EXPECT_FALSE(dialog->TimerActive());
 }
 
-TEST_F(DialogTest, EnterInTheNumberBoxEndsTheDialogWithOk) {
+TEST_F(DialogTest, EnterInTheNumberBoxConfirmsTheNumberAndKeepsTheDialog) {
     Start();
-    NumberBox()->setFocus();
+    TypeNumber("007");
     QTest::keyClick(NumberBox(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog->RenderThreadStarted());
+    EXPECT_EQ(NumberText(), "7");
+    EXPECT_EQ(dialog->m_number.load(), 7);
+    EXPECT_TRUE(NumberBox()->hasFocus());
+    EXPECT_TRUE(Button(ID_GO)->isEnabled());
+
+    // Away from the box Enter still ends the dialog with OK.
+    Clock()->setFocus();
+    QTest::keyClick(Clock(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->RenderThreadStarted());
+}
+
+TEST_F(DialogTest, GoFollowsNumbersThatTheProgramPutsInTheBox) {
+    Start();
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"parquet view", [&] { Choose(CMD_PARQUET_VIEW); }, "100"},
+        {"parquet drawing 1", [&] { QTest::mouseClick(Button(ID_NEXT_DRAWING), Qt::LeftButton); },
+         "100"},
+        {"parquet drawings 2 and 3",
+         [&] {
+             QTest::mouseClick(Button(ID_NEXT_DRAWING), Qt::LeftButton);
+             QTest::mouseClick(Button(ID_NEXT_DRAWING), Qt::LeftButton);
+         },
+         "1"},
+        {"parquet drawing 4", [&] { QTest::mouseClick(Button(ID_NEXT_DRAWING), Qt::LeftButton); },
+         "25"},
+        {"set view", [&] { Choose(CMD_SET_VIEW); }, "1"},
+    };
+    for (const Case& c : cases) {
+        TypeNumber("0");
+        ASSERT_FALSE(Button(ID_GO)->isEnabled()) << c.what;
+        c.action();
+        EXPECT_EQ(NumberText(), c.shown) << c.what;
+        EXPECT_TRUE(Button(ID_GO)->isEnabled()) << c.what;
+        EXPECT_EQ(Mode() & MODE_BAD_NUMBER, 0u) << c.what;
+        // Typed values keep working afterwards.
+        TypeNumber("1000");
+        EXPECT_FALSE(Button(ID_GO)->isEnabled()) << c.what;
+        TypeNumber("5");
+        EXPECT_TRUE(Button(ID_GO)->isEnabled()) << c.what;
+        HandleReports();
+    }
 }
 
 TEST_F(DialogTest, RefusedMemoryEndsStartUpWithOneMessage) {
