@@ -15,9 +15,12 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QWidgetAction>
+#include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "app/dialog_text.h"
+#include "app/native_window.h"
 #include "app/system_menu.h"
 #include "core/mode.h"
 #include "core/render_link.h"
@@ -44,6 +47,15 @@ constexpr int kAboutStringId = 101;
 constexpr int kStartFramePixels = 41616;  // 204 x 204
 constexpr int kTimerMilliseconds = 25;
 constexpr int kButtonIconSide = 32;
+// How soon the window system's geometry is compared with a correction, and how
+// often a refused correction is asked for again (a window manager refuses them
+// while the user holds a frame edge) before the window is taken as it is.
+constexpr int kGeometryCheckMilliseconds = 100;
+constexpr int kGeometryCheckRetries = 50;
+
+LayoutRect ToLayoutRect(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
 
 // The colour reference (0x00BBGGRR) of a colour.
 std::uint32_t ColorRefOf(const QColor& color) {
@@ -97,6 +109,16 @@ CKelvoDlg::CKelvoDlg(QWidget* parent) : QDialog(parent) {
     m_timer.setInterval(kTimerMilliseconds);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { TimerProc(m_tickClock->Now()); });
+
+    m_geometryCheck.setSingleShot(true);
+    m_geometryCheck.setInterval(kGeometryCheckMilliseconds);
+    connect(&m_geometryCheck, &QTimer::timeout, this, [this] {
+        if (++m_geometryRetries <= kGeometryCheckRetries) {
+            FollowWindowGeometry();
+        } else {
+            AcceptWindowGeometry();
+        }
+    });
 
     // Alt+Space reaches the program only where no window manager takes it;
     // Shift+F10 is the desktop's usual key for a context menu and always does.
@@ -328,7 +350,9 @@ void CKelvoDlg::ApplySystemCommand(int id) {
             showNormal();
             break;
         case CMD_MINIMIZE:
-            showMinimized();
+            // Without a window manager nothing takes the window's icon: the
+            // window would only claim to be minimised and stay on the screen.
+            if (WindowManagerRunning()) showMinimized();
             break;
         case CMD_MAXIMIZE:
             showMaximized();
@@ -342,7 +366,9 @@ void CKelvoDlg::ApplySystemCommand(int id) {
 }
 
 void CKelvoDlg::PopupSystemMenu() {
-    UpdateWindowItems(m_menu, isMaximized(), isMinimized());
+    UpdateWindowItems(m_menu, {.maximised = isMaximized(),
+                               .minimised = isMinimized(),
+                               .canMinimise = WindowManagerRunning()});
     if (m_popup) m_popup->close();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -596,10 +622,7 @@ void CKelvoDlg::MeasureUnitFromFont() {
         MeasureUnit(metrics.horizontalAdvance(QString::fromLatin1(kUnitSample)), metrics.height());
 }
 
-LayoutRect CKelvoDlg::WindowRect() const {
-    const QRect g = geometry();
-    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-}
+LayoutRect CKelvoDlg::WindowRect() const { return ToLayoutRect(geometry()); }
 
 void CKelvoDlg::ApplyLayout() {
     // The window's client area is its layout box: the title bar lies outside.
@@ -688,8 +711,23 @@ void CKelvoDlg::HandleSizeChange(bool minimised, int windowWidth, int windowHeig
 
 void CKelvoDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    m_geometryRetries = 0;
+    FollowWindowGeometry();
+}
+
+void CKelvoDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // A drag of the left or top edge moves the window too, and Qt may report
+    // the move after the resize; the position is kept for the next drag.
+    FollowWindowGeometry();
+}
+
+void CKelvoDlg::FollowWindowGeometry() {
     if (!HasMode(MODE_READY) || m_correctingSize || isMinimized()) return;
-    const LayoutRect now = WindowRect();
+    // The window system's own geometry where it can be asked: Qt keeps the
+    // geometry it requested even when a window manager refused it.
+    const std::optional<QRect> native = NativeWindowGeometry(*this);
+    const LayoutRect now = native ? ToLayoutRect(*native) : WindowRect();
     if (now.Width() == m_handledGeometry.Width() && now.Height() == m_handledGeometry.Height()) {
         m_handledGeometry = now;
         return;
@@ -697,23 +735,46 @@ void CKelvoDlg::resizeEvent(QResizeEvent* event) {
     LayoutRect corrected = now;
     const SizingHooks hooks = Hooks();
     if (isMaximized() && screen() != nullptr) {
-        const QRect work = screen()->availableGeometry();
-        const MaximisedPlacement placement = MaxInfo(
-            {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()},
-            now.left, now.top, m_sizing, hooks);
+        // The frame, title bar included, must fit the work area.
+        const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins()
+                                                           : QMargins();
+        const MaximisedPlacement placement = MaxInfoInFrame(
+            ToLayoutRect(screen()->availableGeometry()),
+            {margins.left(), margins.top(), margins.right(), margins.bottom()}, now.left,
+            now.top, m_sizing, hooks);
         corrected = {placement.left, placement.top, placement.left + placement.width,
                      placement.top + placement.height};
     } else {
+        // The edge opposite the dragged one stays where the user last saw it.
         OnSizing(EdgeOfChange(m_handledGeometry, now), corrected, m_sizing, hooks);
     }
     if (!(corrected == now)) {
         // A proposal that breaks the rules is put right at once.
         m_correctingSize = true;
         setGeometry(corrected.left, corrected.top, corrected.Width(), corrected.Height());
+        if (native) {
+            // Qt sends nothing when it believes the window has this geometry
+            // already; the window system is asked directly, and checked later.
+            RequestNativeWindowGeometry(*this, QRect(corrected.left, corrected.top,
+                                                     corrected.Width(), corrected.Height()));
+            m_geometryCheck.start();
+        }
         m_correctingSize = false;
     }
     m_handledGeometry = corrected;
     HandleSizeChange(false, corrected.Width(), corrected.Height());
+}
+
+void CKelvoDlg::AcceptWindowGeometry() {
+    // The window manager insists on its geometry (a tiling manager, say): Qt's
+    // record and the picture follow the window as it is.
+    const std::optional<QRect> native = NativeWindowGeometry(*this);
+    if (!native || isMinimized()) return;
+    m_correctingSize = true;
+    setGeometry(*native);
+    m_correctingSize = false;
+    m_handledGeometry = ToLayoutRect(*native);
+    HandleSizeChange(false, native->width(), native->height());
 }
 
 // ---- 7. Painting, keys and Qt events ----------------------------------------

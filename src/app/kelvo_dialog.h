@@ -128,6 +128,7 @@ protected:
     void done(int result) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -141,6 +142,10 @@ private:
     void SetUpSizing();
     void ResizePictureAndView(int width, int height);
     void HandleSizeChange(bool minimised, int windowWidth, int windowHeight);
+    // Corrects the window's geometry as the sizing rules say and lets the
+    // picture follow it.
+    void FollowWindowGeometry();
+    void AcceptWindowGeometry();
     void PopupSystemMenu();
     void ApplySystemCommand(int id);
     void SwitchView(int command);
@@ -169,6 +174,8 @@ private:
     QPoint m_menuPosition;
     LayoutRect m_handledGeometry;
     bool m_correctingSize = false;
+    QTimer m_geometryCheck;  // compares a correction with the window system's geometry
+    int m_geometryRetries = 0;
 
     SteadyTickClock m_steadyClock;
     const TickClock* m_tickClock = &m_steadyClock;

@@ -177,4 +177,24 @@ MaximisedPlacement MaxInfo(const LayoutRect& workArea, int currentLeft, int curr
     return placement;
 }
 
+MaximisedPlacement MaxInfoInFrame(const LayoutRect& workArea, const FrameMargins& frame,
+                                  int currentLeft, int currentTop, const SizingRecord& record,
+                                  const SizingHooks& hooks) {
+    const int frameWidth = frame.left + frame.right;
+    const int frameHeight = frame.top + frame.bottom;
+    SizingRecord framed = record;
+    framed.extraW += frameWidth;
+    framed.extraH += frameHeight;
+    framed.minW += frameWidth;
+    framed.minH += frameHeight;
+    if (framed.maxW != 0) {
+        framed.maxW += frameWidth;
+        framed.maxH += frameHeight;
+    }
+    const MaximisedPlacement outer =
+        MaxInfo(workArea, currentLeft - frame.left, currentTop - frame.top, framed, hooks);
+    return {outer.left + frame.left, outer.top + frame.top, outer.width - frameWidth,
+            outer.height - frameHeight};
+}
+
 }  // namespace kelvo

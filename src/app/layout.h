@@ -168,6 +168,22 @@ struct MaximisedPlacement {
     int height = 0;
 };
 
+// The frame a window manager draws around the client area, title bar included.
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// MaxInfo for a window inside a frame: the frame's size, title bar included,
+// is what must fit the work area, so the extras, limits and position are taken
+// with the frame added. Returns the client area's placement (`currentLeft` and
+// `currentTop` are the client area's too). `record` is left as it was.
+MaximisedPlacement MaxInfoInFrame(const LayoutRect& workArea, const FrameMargins& frame,
+                                  int currentLeft, int currentTop, const SizingRecord& record,
+                                  const SizingHooks& hooks);
+
 // The size and position of the maximised window on `workArea`: the largest
 // window when it fits, otherwise the work area squared on its picture part;
 // placed at the work area's bottom-right but no further right or down than the

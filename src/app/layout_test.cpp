@@ -163,6 +163,27 @@ TEST_F(SizingTest, MaximisedOnASmallWorkAreaSquaresIt) {
     EXPECT_EQ(offScreen.top, 0);
 }
 
+TEST_F(SizingTest, MaximisedInAFrameKeepsTheTitleBarInTheWorkArea) {
+    const FrameMargins frame{1, 20, 1, 5};
+    // 1024 x 600 holds no 672 x 655 frame: the frame's picture part 960 x 557
+    // is squared to 557, so the frame is 619 x 600 and the client 617 x 575.
+    const MaximisedPlacement placement =
+        MaxInfoInFrame({0, 0, 1024, 600}, frame, 300, 120, record, hooks);
+    EXPECT_EQ(placement.width, 617);
+    EXPECT_EQ(placement.height, 575);
+    EXPECT_EQ(placement.left, 300);
+    EXPECT_EQ(placement.top, 20);  // the title bar starts at the top of the work area
+    EXPECT_EQ(placement.width - 60, placement.height - 18);
+    EXPECT_EQ(record.extraH, 18);  // the caller's record is left as it was
+
+    // A work area that holds the largest frame gives the largest client area.
+    const MaximisedPlacement large =
+        MaxInfoInFrame({0, 0, 1024, 768}, frame, 300, 120, record, hooks);
+    EXPECT_EQ(large.width, 672);
+    EXPECT_EQ(large.height, 630);
+    EXPECT_EQ(large.top, 120);
+}
+
 TEST(EdgeOfChangeTest, TellsWhichSidesWereDragged) {
     const LayoutRect before{100, 100, 364, 322};
     EXPECT_EQ(EdgeOfChange(before, {100, 100, 400, 322}), SizingEdge::BottomRight);

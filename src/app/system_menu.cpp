@@ -50,10 +50,12 @@ void AppendWindowItems(MenuModel& menu) {
     menu.Append(CMD_CLOSE, "&Close");
 }
 
-void UpdateWindowItems(MenuModel& menu, bool maximised, bool minimised) {
-    menu.EnableItem(CMD_RESTORE, maximised || minimised ? MenuEnable::Enabled : MenuEnable::Grayed);
-    menu.EnableItem(CMD_MINIMIZE, minimised ? MenuEnable::Grayed : MenuEnable::Enabled);
-    menu.EnableItem(CMD_MAXIMIZE, maximised ? MenuEnable::Grayed : MenuEnable::Enabled);
+void UpdateWindowItems(MenuModel& menu, const WindowCommandState& state) {
+    menu.EnableItem(CMD_RESTORE,
+                    state.maximised || state.minimised ? MenuEnable::Enabled : MenuEnable::Grayed);
+    menu.EnableItem(CMD_MINIMIZE, state.minimised || !state.canMinimise ? MenuEnable::Grayed
+                                                                        : MenuEnable::Enabled);
+    menu.EnableItem(CMD_MAXIMIZE, state.maximised ? MenuEnable::Grayed : MenuEnable::Enabled);
 }
 
 void AppendProgramItems(MenuModel& menu, const std::string& aboutText) {

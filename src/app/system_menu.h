@@ -44,8 +44,14 @@ extern const std::array<const char*, kOptionCount> kParquetViewOptionTexts;
 
 // Appends Restore, Minimize, Maximize and Close.
 void AppendWindowItems(MenuModel& menu);
+// The window's state as far as its own commands are concerned.
+struct WindowCommandState {
+    bool maximised = false;
+    bool minimised = false;
+    bool canMinimise = true;  // false where nothing can take the window's icon
+};
 // Grays the window items that do not apply in the window's current state.
-void UpdateWindowItems(MenuModel& menu, bool maximised, bool minimised);
+void UpdateWindowItems(MenuModel& menu, const WindowCommandState& state);
 
 // Appends the program's items in their start-up state. `aboutText` is the
 // About item's text; when it is empty nothing is appended.

@@ -55,14 +55,18 @@ TEST(SystemMenuTest, NoAboutTextMeansNoProgramItems) {
 TEST(SystemMenuTest, WindowItemsFollowTheWindowState) {
     MenuModel menu;
     AppendWindowItems(menu);
-    UpdateWindowItems(menu, false, false);
+    UpdateWindowItems(menu, {});
     EXPECT_TRUE(menu.Find(CMD_RESTORE)->IsGrayed());
     EXPECT_TRUE(menu.Find(CMD_MAXIMIZE)->CanBeChosen());
     EXPECT_TRUE(menu.Find(CMD_MINIMIZE)->CanBeChosen());
     EXPECT_TRUE(menu.Find(CMD_CLOSE)->CanBeChosen());
-    UpdateWindowItems(menu, true, false);
+    UpdateWindowItems(menu, {.maximised = true});
     EXPECT_TRUE(menu.Find(CMD_RESTORE)->CanBeChosen());
     EXPECT_TRUE(menu.Find(CMD_MAXIMIZE)->IsGrayed());
+    // Without anything that can take the window's icon, minimising is not offered.
+    UpdateWindowItems(menu, {.canMinimise = false});
+    EXPECT_TRUE(menu.Find(CMD_MINIMIZE)->IsGrayed());
+    EXPECT_TRUE(menu.Find(CMD_MAXIMIZE)->CanBeChosen());
 }
 
 TEST(SystemMenuTest, RelabelGivesTheParquetTextsAndResetsTheMarks) {

@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# End-to-end test of the kelvo program on a real X display, first without and
+# then with a window manager (openbox), driven with xdotool and wmctrl the way a
+# user would drive it. It checks what the user sees: the window's state and
+# size as the X server has them, the picture's pixels, which menu opens.
+#
+#   kelvo_desktop_test.sh PATH/TO/kelvo
+#
+# The screen is 1024 x 600, so the work area is shorter than the largest window
+# with its title bar. Every wait polls for a state and gives up after a time-out.
+set -euo pipefail
+
+kelvo=$(realpath "$1")
+if [[ -z ${KELVO_DESKTOP_DISPLAY:-} ]]; then
+  export KELVO_DESKTOP_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1024x600x24" "$0" "$@"
+fi
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_AUTO_SCREEN_SCALE_FACTOR
+
+failures=0
+pids=()
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+
+fail() {
+  echo "FAIL: $* (at ${SECONDS}s)"
+  [[ -n ${KELVO_DESKTOP_SHOTS:-} ]] && import -window root "$KELVO_DESKTOP_SHOTS/fail-$failures.png"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $* (at ${SECONDS}s)"; }
+
+# Runs the command until it succeeds, every 0.1 s, for at most $1 seconds
+# (and at least once).
+poll() {
+  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  shift
+  while true; do
+    if "$@"; then return 0; fi
+    ((${EPOCHREALTIME/./} < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# ---- What the X server says -------------------------------------------------
+
+# Sets X Y WIDTH HEIGHT: the client area in screen coordinates.
+geometry_of() {
+  eval "$(xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {print "X=" $4}
+    /Absolute upper-left Y/ {print "Y=" $4}
+    /^  Width/ {print "WIDTH=" $2}
+    /^  Height/ {print "HEIGHT=" $2}')"
+}
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: Iconic"; }
+
+# The colour of one screen pixel as "r,g,b".
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# A checksum of a screen rectangle (x y width height).
+area_sum() { import -window root -crop "$3x$4+$1+$2" -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+# Kelvo's main window, once it is shown.
+main_window() { xdotool search --onlyvisible --name '^(Kelvo|Parquet) ' 2>/dev/null | head -1; }
+
+# Kelvo's popup menu: a shown window of the program other than the main one.
+menu_open() {
+  local id
+  for id in $(xdotool search --onlyvisible --class '^kelvo$' 2>/dev/null); do
+    [[ $id != "$window" ]] && return 0
+  done
+  return 1
+}
+menu_closed() { ! menu_open; }
+
+# The window size that hugs a square picture: as wide as the picture plus 60,
+# as high as the picture plus 18 (the buttons need 218 at least).
+hugs_square_picture() {
+  geometry_of "$window"
+  local side=$((WIDTH - 60))
+  local height=$((side + 18))
+  ((height < 218)) && height=218
+  ((HEIGHT == height))
+}
+
+# Whether the window's bottom-right corner shows the dialog, not an unpainted band.
+corner_painted() {
+  geometry_of "$window"
+  [[ $(pixel $((X + WIDTH - 4)) $((Y + HEIGHT - 4))) == "$face" ]]
+}
+
+start_kelvo() {
+  "$kelvo" >/dev/null 2>&1 &
+  kelvo_pid=$!
+  pids+=("$kelvo_pid")
+  window=
+  poll 20 eval 'window=$(main_window); [[ -n $window ]]' || {
+    echo "FAIL: the window did not appear"
+    exit 1
+  }
+  poll 10 viewable "$window"
+  geometry_of "$window"
+  # The empty picture shows the button face; the frame margin inside it too.
+  poll 5 eval '[[ -n $(pixel $((X + 60)) $((Y + 20))) ]]'
+  face=$(pixel $((X + 60)) $((Y + 20)))
+}
+
+# Ends the program as a user would (Escape ends the dialog); kills it only if
+# it does not end.
+stop_kelvo() {
+  close_menu
+  focus_kelvo
+  xdotool key Escape
+  ended() { ! kill -0 "$kelvo_pid" 2>/dev/null; }
+  poll 10 ended || kill "$kelvo_pid" 2>/dev/null || true
+  wait "$kelvo_pid" 2>/dev/null || true
+}
+
+click_client() { # x y [button]
+  geometry_of "$window"
+  xdotool mousemove $((X + $1)) $((Y + $2)) click "${3:-1}"
+}
+
+focus_kelvo() {
+  xdotool windowactivate --sync "$window" 2>/dev/null ||
+    xdotool windowfocus --sync "$window" 2>/dev/null || fail "the window cannot take the focus"
+}
+
+# The popup takes the keyboard a moment after it is shown.
+menu_ready() { poll 5 menu_open && sleep 0.3; }
+
+open_menu_by_right_click() {
+  click_client 150 100 3
+  menu_ready
+}
+
+# Escape closes an open menu; without one it would end the dialog.
+close_menu() {
+  menu_open || return 0
+  xdotool key Escape
+  poll 5 menu_closed
+}
+
+# ---- Without a window manager -------------------------------------------------
+
+start_kelvo
+focus_kelvo
+xdotool key alt+space
+if menu_ready; then pass "Alt+Space opens Kelvo's menu without a window manager"; else
+  fail "Alt+Space opens no menu without a window manager"
+fi
+close_menu
+
+# Minimize where nothing can take the window's icon: the window must not claim
+# to be minimised (drawing the emblem) while it stays on the screen.
+open_menu_by_right_click
+xdotool key n
+sleep 0.3
+menu_open && close_menu
+geometry_of "$window"
+centre_x=$((X + WIDTH / 2))
+centre_y=$((Y + HEIGHT / 2))
+if viewable "$window" && poll 3 eval '[[ $(pixel $centre_x $centre_y) == "$face" ]]'; then
+  pass "Minimize without a window manager leaves the picture showing"
+else
+  fail "Minimize without a window manager: the window stays and shows $(pixel $centre_x $centre_y), not the picture"
+fi
+stop_kelvo
+
+# ---- With openbox ---------------------------------------------------------------
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+poll 20 wm_running || {
+  echo "FAIL: openbox did not start"
+  exit 1
+}
+start_kelvo
+focus_kelvo
+
+# The keys for the menu under a window manager (Alt+Space is the manager's).
+for keys in shift+F10 Menu; do
+  focus_kelvo
+  xdotool key "$keys"
+  if menu_ready; then pass "$keys opens Kelvo's menu"; else fail "$keys opens no menu"; fi
+  close_menu
+done
+if open_menu_by_right_click; then pass "right-click opens Kelvo's menu"; else fail "right-click opens no menu"; fi
+close_menu
+
+# Minimize from Kelvo's menu.
+open_menu_by_right_click
+xdotool key n
+if poll 5 iconic "$window" && ! viewable "$window"; then pass "Minimize from Kelvo's menu minimises"; else
+  fail "Minimize from Kelvo's menu leaves the window on the screen"
+fi
+wmctrl -ia "$window"
+poll 5 viewable "$window" || fail "the window did not come back"
+poll 5 corner_painted || true
+
+# Go after the program itself puts a valid number in the box: a typed 0 first
+# disables go, then the parquet view sets 100; go must start the animation.
+click_client 22 38
+xdotool key ctrl+a
+xdotool type 0
+open_menu_by_right_click
+xdotool key p # "&Parquet"
+poll 5 menu_closed
+geometry_of "$window"
+picture_before=$(area_sum $((X + 48)) $((Y + 6)) 204 204)
+click_client 22 112
+if poll 10 eval '[[ $(area_sum $((X + 48)) $((Y + 6)) 204 204) != "$picture_before" ]]'; then
+  pass "go starts the parquet view after a typed 0"
+else
+  fail "go stays disabled after the parquet view set its number"
+fi
+click_client 22 152 # stop
+
+# Drags of every edge and corner. The handles lie on openbox's frame: a
+# 1-pixel border, the title bar above, a handle with corner grips below. The
+# two edges away from the dragged ones must stay where they were, and the
+# window must hug a square picture.
+read -r frame_left frame_right frame_top frame_bottom < <(
+  xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+settled() {
+  geometry_of "$window"
+  local stamp="$X $Y $WIDTH $HEIGHT"
+  sleep 0.3
+  geometry_of "$window"
+  [[ $stamp == "$X $Y $WIDTH $HEIGHT" ]] && hugs_square_picture
+}
+drag() { # name, the edges that must stay, movement right and down
+  local name=$1 kept=$2 dx=$3 dy=$4
+  geometry_of "$window"
+  local left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT)) size="${WIDTH}x$HEIGHT"
+  # The handle: on the frame's outer edge, in the middle of the dragged side.
+  local hx=$((WIDTH / 2)) hy=$((HEIGHT / 2))
+  [[ $name == *left* ]] && hx=$((-frame_left))
+  [[ $name == *right* ]] && hx=$((WIDTH + frame_right - 1))
+  [[ $name == *top* ]] && hy=$((-frame_top))
+  [[ $name == *bottom* ]] && hy=$((HEIGHT + frame_bottom - 2))
+  xdotool mousemove $((X + hx)) $((Y + hy)) mousedown 1
+  xdotool mousemove_relative -- $((dx / 2)) $((dy / 2))
+  sleep 0.1
+  xdotool mousemove_relative -- $((dx - dx / 2)) $((dy - dy / 2))
+  sleep 0.1
+  xdotool mouseup 1
+  if ! poll 5 settled; then
+    geometry_of "$window"
+    fail "$name drag: the window is ${WIDTH}x${HEIGHT}, which does not hug a square picture"
+    return
+  fi
+  geometry_of "$window"
+  local problems=""
+  [[ ${WIDTH}x$HEIGHT != "$size" ]] || problems+=" the size did not change"
+  [[ $kept != *left* || $X == "$left" ]] || problems+=" the left edge moved"
+  [[ $kept != *right* || $((X + WIDTH)) == "$right" ]] || problems+=" the right edge moved"
+  [[ $kept != *top* || $Y == "$top" ]] || problems+=" the top edge moved"
+  [[ $kept != *bottom* || $((Y + HEIGHT)) == "$bottom" ]] || problems+=" the bottom edge moved"
+  poll 5 corner_painted || problems+=" an unpainted band at the bottom right"
+  if [[ -z $problems ]]; then
+    pass "$name drag: $size to ${WIDTH}x$HEIGHT"
+  else
+    fail "$name drag: $size to ${WIDTH}x$HEIGHT at $X,$Y:$problems"
+  fi
+}
+# Room on every side of the window.
+xdotool windowmove "$window" 300 150
+poll 5 eval 'geometry_of "$window"; ((X >= 290))'
+drag bottom-right "left top" 136 136
+drag right "left top" -40 0
+drag left "right top" 40 0
+drag bottom "left top" 0 -40
+drag top "left bottom" 0 20
+drag top-left "right bottom" -100 -100
+drag top-right "left bottom" 40 -40
+drag bottom-left "right top" 60 -60
+
+# Maximise from Kelvo's menu on a work area shorter than the largest window
+# with its title bar: the whole frame must lie inside the work area.
+geometry_of "$window"
+before="${WIDTH}x$HEIGHT"
+open_menu_by_right_click
+xdotool key x # "Ma&ximize"
+read -r _ work_top _ work_height _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+grown() { settled && [[ ${WIDTH}x$HEIGHT != "$before" ]]; }
+if ! poll 10 grown; then
+  fail "Maximize from Kelvo's menu: the window stays ${WIDTH}x$HEIGHT"
+else
+  frame_y=$((Y - frame_top))
+  frame_height=$((HEIGHT + frame_top + frame_bottom))
+  if ((frame_y >= work_top && frame_y + frame_height <= work_top + work_height &&
+    frame_height == work_height)); then
+    pass "the maximised frame ${WIDTH}x$frame_height fills the work area's height"
+  else
+    fail "maximised: the frame spans y=$frame_y..$((frame_y + frame_height)), the work area $work_top..$((work_top + work_height))"
+  fi
+fi
+
+stop_kelvo
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all desktop checks passed"

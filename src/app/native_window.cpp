@@ -1,0 +1,102 @@
+#include "app/native_window.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kelvo {
+
+namespace {
+
+// xcb spells "no window" and "no atom" as enumerators of unrelated types.
+constexpr xcb_window_t kNoWindow = 0;
+constexpr xcb_atom_t kNoAtom = 0;
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// xcb replies are malloc'ed and freed with free().
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> Owned(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+xcb_window_t RootWindow(xcb_connection_t* connection) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen != nullptr ? screen->root : kNoWindow;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    auto reply = Owned(xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : kNoAtom;
+}
+
+// The window named by a WINDOW property of `window`, or none.
+xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    auto reply = Owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+        return kNoWindow;
+    xcb_window_t value = kNoWindow;
+    std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
+    return value;
+}
+
+}  // namespace
+
+std::optional<QRect> NativeWindowGeometry(const QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    auto geometry =
+        Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry) return std::nullopt;
+    // The window is a child of the manager's frame: its origin is translated to the root.
+    auto origin = Owned(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (!origin) return std::nullopt;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+void RequestNativeWindowGeometry(const QWidget& window, const QRect& geometry) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created)) return;
+    // Qt asks for static gravity, so the position is the client area's own.
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(geometry.x()),
+                                    static_cast<std::uint32_t>(geometry.y()),
+                                    static_cast<std::uint32_t>(geometry.width()),
+                                    static_cast<std::uint32_t>(geometry.height())};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+
+bool WindowManagerRunning() {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) return true;
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (check == kNoAtom) return false;
+    // The manager's own window names itself; a stale property from a manager
+    // that has gone does not.
+    const xcb_window_t supporting = WindowProperty(connection, RootWindow(connection), check);
+    return supporting != kNoWindow &&
+           WindowProperty(connection, supporting, check) == supporting;
+}
+
+}  // namespace kelvo
