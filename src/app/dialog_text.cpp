@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/layout.h"
 #include "core/integer_conversion.h"
 #include "core/mode.h"
 #include "core/text_format.h"
@@ -50,6 +51,35 @@ int ReadNumber(std::string_view text) {
         return magnitude >= kCap ? std::numeric_limits<int>::min() : static_cast<int>(-magnitude);
     }
     return magnitude >= kCap ? std::numeric_limits<int>::max() : static_cast<int>(magnitude);
+}
+
+ControlHelp HelpForControl(int id, const ControlHelpState& state) {
+    const std::string view = state.parquetView ? "parquet view" : "set view";
+    switch (id) {
+        case ID_NEXT_DRAWING:
+            return {"Next drawing", "Next drawing of the " + view + " (now drawing " +
+                                        std::to_string(state.drawing + 1) + " of 6)"};
+        case ID_GO:
+            return {"Go", "Go: start the animation of drawing " + std::to_string(state.drawing + 1)};
+        case ID_STOP:
+            if (state.introPending)
+                return {"Demonstration", "DEMO: a tour of both views that runs by itself"};
+            return {"Stop", "Stop the animation"};
+        case ID_RESET:
+            if (state.running) return {"Skip ahead", "Skip ahead by the number of steps in the box"};
+            return {"Reset", "Reset: start the drawing afresh"};
+        case ID_NUMBER:
+            if (state.parquetView)
+                return {"Skip length", "How far a skip goes (-999 to 999, not 0)"};
+            return {"Exponent step",
+                    "The exponent changes by 1 / this number each frame (-999 to 999, not 0)"};
+        case ID_CLOCK:
+            if (state.slow)
+                return {"Clock: slow", "Slow frames (100 ms); click or press Space for normal (25 ms)"};
+            return {"Clock: normal", "Normal frames (25 ms); click or press Space for slow (100 ms)"};
+        default:
+            return {};
+    }
 }
 
 }  // namespace kelvo

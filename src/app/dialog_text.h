@@ -1,7 +1,8 @@
 #pragma once
 
-// Texts of the main dialog: the window caption and the reading of the number
-// box. Both are plain functions of their inputs.
+// Texts of the main dialog: the window caption, the reading of the number box,
+// and the names and tips of the controls. All are plain functions of their
+// inputs.
 
 #include <cstdint>
 #include <string>
@@ -24,5 +25,24 @@ int ReadNumber(std::string_view text);
 constexpr bool IsAcceptedNumber(int number) {
     return number != 0 && number <= 999 && number >= -999;
 }
+
+// What a control's name and tip depend on.
+struct ControlHelpState {
+    bool parquetView = false;
+    int drawing = 0;  // 0 to 5
+    bool running = false;
+    bool introPending = false;
+    bool slow = false;
+};
+
+// A control's short accessible name and the tip that says what it does now.
+struct ControlHelp {
+    std::string name;
+    std::string tip;
+};
+
+// The help of control `id` (the dialog's ids: 4, 3, 1007, 1003, 1002, 1005);
+// empty texts for any other id.
+ControlHelp HelpForControl(int id, const ControlHelpState& state);
 
 }  // namespace kelvo

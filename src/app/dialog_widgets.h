@@ -12,7 +12,8 @@
 
 namespace kelvo {
 
-// A bitmap that reports a click of the left mouse button.
+// A bitmap that reports a click of the left mouse button, or Space while it
+// has the keyboard focus, which it shows with a focus frame.
 class ClockLabel : public QLabel {
     Q_OBJECT
 public:
@@ -23,6 +24,10 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 // A render status report, posted to the dialog and handled on its thread.

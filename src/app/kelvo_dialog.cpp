@@ -424,6 +424,23 @@ void CKelvoDlg::EndIntro() {
     m_stopButton->setIcon(m_hIconStop);
     m_stopButton->setEnabled(false);
     m_introPending = 0;
+    UpdateControlHelp();
+}
+
+void CKelvoDlg::UpdateControlHelp() {
+    const std::uint32_t mode = m_mode.load();
+    const ControlHelpState state{.parquetView = (mode & MODE_PARQUET) != 0,
+                                 .drawing = static_cast<int>(mode & MODE_INDEX),
+                                 .running = m_running == 1,
+                                 .introPending = m_introPending == 1,
+                                 .slow = (mode & MODE_SLOW) != 0};
+    for (int id : {ID_NEXT_DRAWING, ID_GO, ID_STOP, ID_RESET, ID_NUMBER, ID_CLOCK}) {
+        const ControlHelp help = HelpForControl(id, state);
+        QWidget* control = Control(id);
+        control->setAccessibleName(QString::fromStdString(help.name));
+        control->setAccessibleDescription(QString::fromStdString(help.tip));
+        control->setToolTip(QString::fromStdString(help.tip));
+    }
 }
 
 void CKelvoDlg::StartDemonstration() {
@@ -496,6 +513,7 @@ void CKelvoDlg::ClockToggle() {
         g_frameInterval = 100;
         m_clockLabel->setPixmap(m_clockBitmaps[1]);
     }
+    UpdateControlHelp();
 }
 
 void CKelvoDlg::OnNumberEdited(const QString& text) {
@@ -563,6 +581,7 @@ void CKelvoDlg::ShowRunState() {
     m_nextButton->setEnabled(!running);
     m_numberEdit->setEnabled(!running);
     m_resetButton->setIcon(running ? m_hIconSkip : m_hIconReset);
+    UpdateControlHelp();
 }
 
 void CKelvoDlg::TimerProc(std::uint32_t time) { PublishTick(time); }
@@ -591,6 +610,7 @@ void CKelvoDlg::SelectDrawing(int index) {
     ApplyEnableRow(m_menu, parquet, index);
     g_restartDrawing = -1;
     UpdateCaption();
+    UpdateControlHelp();
 }
 
 void CKelvoDlg::SetNumber(int number) {

@@ -152,6 +152,8 @@ private:
     void EndIntroIfPending();
     // Applies the control table of m_running: which controls a run allows.
     void ShowRunState();
+    // Tooltips and accessible names that say what each control does now.
+    void UpdateControlHelp();
     // Keeps MODE_BAD_NUMBER and go in step with whether m_number is accepted.
     void FollowNumberAcceptance();
     // Entry point of the demonstration tour.

@@ -673,6 +673,45 @@ TEST_F(DialogTest, GoFollowsNumbersThatTheProgramPutsInTheBox) {
     }
 }
 
+TEST_F(DialogTest, ControlsNameWhatTheyDoNow) {
+    Start();
+    for (int id : {ID_NEXT_DRAWING, ID_GO, ID_STOP, ID_RESET, ID_NUMBER, ID_CLOCK}) {
+        EXPECT_FALSE(dialog->Control(id)->accessibleName().isEmpty()) << id;
+        EXPECT_EQ(dialog->Control(id)->toolTip(), dialog->Control(id)->accessibleDescription());
+    }
+    auto name = [&](int id) { return dialog->Control(id)->accessibleName().toStdString(); };
+    EXPECT_EQ(name(ID_STOP), "Demonstration");
+    EXPECT_EQ(name(ID_RESET), "Reset");
+    EXPECT_EQ(name(ID_NUMBER), "Exponent step");
+    EXPECT_TRUE(dialog->Control(ID_NEXT_DRAWING)->toolTip().contains("drawing 1 of 6"));
+
+    GoAndWaitRunning();
+    EXPECT_EQ(name(ID_STOP), "Stop");
+    EXPECT_EQ(name(ID_RESET), "Skip ahead");
+    QTest::mouseClick(Button(ID_STOP), Qt::LeftButton);
+    HandleReports();
+    EXPECT_EQ(name(ID_RESET), "Reset");
+
+    Choose(CMD_PARQUET_VIEW);
+    QTest::mouseClick(Button(ID_NEXT_DRAWING), Qt::LeftButton);
+    EXPECT_EQ(name(ID_NUMBER), "Skip length");
+    EXPECT_TRUE(dialog->Control(ID_NEXT_DRAWING)->toolTip().contains("parquet view"));
+    EXPECT_TRUE(dialog->Control(ID_NEXT_DRAWING)->toolTip().contains("drawing 2 of 6"));
+}
+
+TEST_F(DialogTest, ClockTakesTheFocusAndSpaceTogglesIt) {
+    Start();
+    NumberBox()->setFocus();
+    QTest::keyClick(NumberBox(), Qt::Key_Tab);
+    ASSERT_TRUE(Clock()->hasFocus());
+    QTest::keyClick(Clock(), Qt::Key_Space);
+    EXPECT_NE(Mode() & MODE_SLOW, 0u);
+    EXPECT_EQ(Clock()->accessibleName(), "Clock: slow");
+    QTest::keyClick(Clock(), Qt::Key_Space);
+    EXPECT_EQ(Mode() & MODE_SLOW, 0u);
+    EXPECT_EQ(Clock()->accessibleName(), "Clock: normal");
+}
+
 TEST_F(DialogTest, RefusedMemoryEndsStartUpWithOneMessage) {
     SetPageAllocationGate([](std::size_t) { return false; });
     EXPECT_FALSE(dialog->OnInitDialog());
