@@ -872,6 +872,11 @@ def bitmap_140(canvas):
 IMAGES = [
     ("icon-128.png", 32, icon_128),
     ("icon-128-16.png", 16, icon_128),
+    # The emblem in the further sizes of the desktop's icon theme (installed, not embedded).
+    ("icon-128-48.png", 48, icon_128),
+    ("icon-128-64.png", 64, icon_128),
+    ("icon-128-128.png", 128, icon_128),
+    ("icon-128-256.png", 256, icon_128),
     ("icon-129.png", 32, icon_129),
     ("icon-130.png", 32, icon_130),
     ("icon-131.png", 32, icon_131),
