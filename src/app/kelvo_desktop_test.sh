@@ -53,6 +53,7 @@ geometry_of() {
 }
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+maximised() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_MAXIMIZED_VERT"; }
 iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: Iconic"; }
 
 # The colour of one screen pixel as "r,g,b".
@@ -292,13 +293,17 @@ grown() { settled && [[ ${WIDTH}x$HEIGHT != "$before" ]]; }
 if ! poll 10 grown; then
   fail "Maximize from Kelvo's menu: the window stays ${WIDTH}x$HEIGHT"
 else
+  # The manager may draw a maximised window without its border.
+  read -r _ _ frame_top frame_bottom < <(
+    xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   frame_y=$((Y - frame_top))
   frame_height=$((HEIGHT + frame_top + frame_bottom))
+  # The limit counts the frame's usual border, which a maximised frame may lack.
   if ((frame_y >= work_top && frame_y + frame_height <= work_top + work_height &&
-    frame_height == work_height)); then
-    pass "the maximised frame ${WIDTH}x$frame_height fills the work area's height"
+    frame_height >= work_height - 8)) && maximised "$window"; then
+    pass "the maximised frame ${WIDTH}x$frame_height lies in the work area and fills its height"
   else
-    fail "maximised: the frame spans y=$frame_y..$((frame_y + frame_height)), the work area $work_top..$((work_top + work_height))"
+    fail "maximised: the frame spans y=$frame_y..$((frame_y + frame_height)), the work area $work_top..$((work_top + work_height)); $(xprop -id "$window" _NET_WM_STATE)"
   fi
 fi
 

@@ -355,6 +355,7 @@ void CKelvoDlg::ApplySystemCommand(int id) {
             if (WindowManagerRunning()) showMinimized();
             break;
         case CMD_MAXIMIZE:
+            LimitToWorkArea();
             showMaximized();
             break;
         case CMD_CLOSE:
@@ -754,14 +755,12 @@ void CKelvoDlg::FollowWindowGeometry() {
     }
     LayoutRect corrected = now;
     const SizingHooks hooks = Hooks();
-    if (isMaximized() && screen() != nullptr) {
-        // The frame, title bar included, must fit the work area.
-        const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins()
-                                                           : QMargins();
-        const MaximisedPlacement placement = MaxInfoInFrame(
-            ToLayoutRect(screen()->availableGeometry()),
-            {margins.left(), margins.top(), margins.right(), margins.bottom()}, now.left,
-            now.top, m_sizing, hooks);
+    if (isMaximized() && native) {
+        // A window manager maximised the window within the maximum size, which
+        // LimitToWorkArea fitted to the work area: asking for another size
+        // would only make the manager end the maximised state.
+    } else if (isMaximized() && screen() != nullptr) {
+        const MaximisedPlacement placement = MaximisedPlacementNow(now);
         corrected = {placement.left, placement.top, placement.left + placement.width,
                      placement.top + placement.height};
     } else {
@@ -783,6 +782,32 @@ void CKelvoDlg::FollowWindowGeometry() {
     }
     m_handledGeometry = corrected;
     HandleSizeChange(false, corrected.Width(), corrected.Height());
+}
+
+MaximisedPlacement CKelvoDlg::MaximisedPlacementNow(const LayoutRect& now) {
+    // The frame, title bar included, must fit the work area. The manager's own
+    // word on its frame comes first: Qt measures it only once.
+    const QMargins margins = NativeFrameMargins(*this).value_or(
+        windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins());
+    return MaxInfoInFrame(ToLayoutRect(screen()->availableGeometry()),
+                          {margins.left(), margins.top(), margins.right(), margins.bottom()},
+                          now.left, now.top, m_sizing, Hooks());
+}
+
+void CKelvoDlg::LimitToWorkArea() {
+    // A window manager maximises a window to its maximum size where the work
+    // area holds it, so the maximum is the maximised size that keeps the frame
+    // on the work area and the picture square.
+    if (screen() == nullptr || m_sizing.maxW <= 0) return;
+    const MaximisedPlacement placement = MaximisedPlacementNow(WindowRect());
+    m_correctingSize = true;
+    setMaximumSize(placement.width, placement.height);
+    m_correctingSize = false;
+}
+
+void CKelvoDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    LimitToWorkArea();
 }
 
 void CKelvoDlg::AcceptWindowGeometry() {

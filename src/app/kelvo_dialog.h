@@ -129,6 +129,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -145,6 +146,10 @@ private:
     // Corrects the window's geometry as the sizing rules say and lets the
     // picture follow it.
     void FollowWindowGeometry();
+    // Where the maximised window goes with its frame inside the work area.
+    MaximisedPlacement MaximisedPlacementNow(const LayoutRect& now);
+    // Sets the maximum size to the maximised size that the work area holds.
+    void LimitToWorkArea();
     void AcceptWindowGeometry();
     void PopupSystemMenu();
     void ApplySystemCommand(int id);

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,25 @@ std::optional<QRect> NativeWindowGeometry(const QWidget& window) {
         connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
     if (!origin) return std::nullopt;
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+std::optional<QMargins> NativeFrameMargins(const QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    if (extents == kNoAtom) return std::nullopt;
+    auto reply = Owned(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), extents,
+                         XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) < 16)
+        return std::nullopt;
+    std::uint32_t sides[4] = {};  // left, right, top, bottom
+    std::memcpy(sides, xcb_get_property_value(reply.get()), sizeof sides);
+    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+                    static_cast<int>(sides[1]), static_cast<int>(sides[3]));
 }
 
 void RequestNativeWindowGeometry(const QWidget& window, const QRect& geometry) {

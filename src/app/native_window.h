@@ -13,6 +13,7 @@
 //   of the window manager excluded, like QWidget::geometry().
 // - Window thread only.
 
+#include <QMargins>
 #include <QRect>
 #include <optional>
 
@@ -22,6 +23,10 @@ namespace kelvo {
 
 // The client area of `window` as the server has it now.
 std::optional<QRect> NativeWindowGeometry(const QWidget& window);
+
+// The frame the window manager puts around `window` (title bar included), as
+// the manager announces it in the desktop standard's frame-extents property.
+std::optional<QMargins> NativeFrameMargins(const QWidget& window);
 
 // Asks for `geometry` straight from the server, also when Qt believes the window
 // has it already. Does nothing where the server cannot be reached.
