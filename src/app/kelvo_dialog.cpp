@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -444,15 +445,9 @@ void CKelvoDlg::UpdateControlHelp() {
     }
 }
 
-void CKelvoDlg::StartDemonstration() {
-    // The demonstration tour is not built yet. Choosing DEMO therefore only
-    // ends the intro (OnStop does that right after this call); m_demoStep and
-    // m_demoTicks stay 0, so the timer and the status reports drive no tour.
-}
-
 void CKelvoDlg::OnStop() {
     if (m_introPending == 1) {
-        StartDemonstration();
+        StartDemo();
         EndIntro();
     } else if (m_demoStep != 0) {
         ClearModeBits(MODE_OPTIONS);
@@ -572,6 +567,7 @@ void CKelvoDlg::OnRenderStatus(std::uint32_t code, std::int32_t value) {
         default:
             break;
     }
+    if (m_demoStep != 0) DemoEvent(static_cast<int>(code));
 }
 
 void CKelvoDlg::ShowRunState() {
@@ -585,7 +581,10 @@ void CKelvoDlg::ShowRunState() {
     UpdateControlHelp();
 }
 
-void CKelvoDlg::TimerProc(std::uint32_t time) { PublishTick(time); }
+void CKelvoDlg::TimerProc(std::uint32_t time) {
+    PublishTick(time);
+    if (m_demoTicks != 0) DemoTick();
+}
 
 void CKelvoDlg::ShowAbout() { ShowAboutBox(this, m_font, m_hIcon); }
 
@@ -732,14 +731,9 @@ void CKelvoDlg::HandleSizeChange(bool minimised, int windowWidth, int windowHeig
 
 void CKelvoDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    // A size given by the window manager (a drag of the frame) is a window command.
+    if (event->spontaneous()) EndIntroIfPending();
     m_geometryRetries = 0;
-    FollowWindowGeometry();
-}
-
-void CKelvoDlg::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    // A drag of the left or top edge moves the window too, and Qt may report
-    // the move after the resize; the position is kept for the next drag.
     FollowWindowGeometry();
 }
 
@@ -842,6 +836,9 @@ void CKelvoDlg::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         MeasureUnitFromFont();
     } else if (event->type() == QEvent::WindowStateChange) {
+        // Minimising, maximising and restoring are window commands, also when
+        // they come from the window manager's title bar.
+        EndIntroIfPending();
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const bool wasMinimised = (change->oldState() & Qt::WindowMinimized) != 0;
         if (isMinimized() && !wasMinimised) {
@@ -850,6 +847,24 @@ void CKelvoDlg::changeEvent(QEvent* event) {
             HandleSizeChange(false, width(), height());
         }
     }
+}
+
+void CKelvoDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // A move by the title bar is a window command. Placing the window before it
+    // first appears is not: the window system reports that move before the
+    // window is exposed, and the program's own moves are not spontaneous.
+    const QWindow* window = windowHandle();
+    if (event->spontaneous() && window != nullptr && window->isExposed()) EndIntroIfPending();
+    // A drag of the left or top edge moves the window too, and Qt may report
+    // the move after the resize; the position is kept for the next drag.
+    FollowWindowGeometry();
+}
+
+void CKelvoDlg::closeEvent(QCloseEvent* event) {
+    // Closing is a window command: it ends the intro like the others.
+    EndIntroIfPending();
+    QDialog::closeEvent(event);
 }
 
 void CKelvoDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -897,6 +912,62 @@ bool CKelvoDlg::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) OnNumberLeft();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- 8. The demonstration ---------------------------------------------------
+
+void CKelvoDlg::DemoTick() { CarryOut(TickCommands()); }
+
+void CKelvoDlg::DemoEvent(int code) { CarryOut(EventCommands(code)); }
+
+void CKelvoDlg::CarryOut(const DemoCommands& commands) {
+    for (const DemoCommand& command : commands) {
+        switch (command.action) {
+            case DemoAction::GrowWindow:
+                GrowWindow();
+                break;
+            case DemoAction::RestartDrawing:
+                g_restartDrawing = -1;
+                break;
+            case DemoAction::Go:
+                Go();
+                break;
+            case DemoAction::NextDrawing:
+                NextDrawing();
+                break;
+            case DemoAction::ResetOrSkip:
+                ResetOrSkip();
+                break;
+            case DemoAction::ClockToggle:
+                ClockToggle();
+                break;
+            case DemoAction::StopIfRunning:
+                if (m_running == 1) StopRendering();
+                break;
+            case DemoAction::SetNumber:
+                SetNumber(command.argument);
+                break;
+            case DemoAction::SetModeBits:
+                // The mode word only: no options request, no menu marks.
+                SetModeBits(static_cast<std::uint32_t>(command.argument));
+                break;
+            case DemoAction::ClearModeBits:
+                ClearModeBits(static_cast<std::uint32_t>(command.argument));
+                break;
+            case DemoAction::ParquetView:
+                OnSysCommand(CMD_PARQUET_VIEW);
+                break;
+            case DemoAction::OnStop:
+                OnStop();
+                break;
+        }
+    }
+}
+
+void CKelvoDlg::GrowWindow() {
+    constexpr int kGrowth = 150;
+    resize(width() + kGrowth, height() + kGrowth);
+    update();
 }
 
 }  // namespace kelvo

@@ -11,6 +11,7 @@
 //   5. Numbers, drawings and caption
 //   6. Layout and sizing
 //   7. Painting, keys and Qt events
+//   8. The demonstration
 //
 // Rules for callers:
 // - One dialog at a time: the frame buffer and the render protocol are
@@ -34,6 +35,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/demo_script.h"
 #include "app/dialog_widgets.h"
 #include "app/layout.h"
 #include "app/menu_model.h"
@@ -51,7 +53,9 @@ namespace kelvo {
 // The text of the start-up failure.
 inline constexpr const char* kNoMemoryMessage = "-->>>         Error: no memory";
 
-class CKelvoDlg : public QDialog, public DialogState {
+// The dialog's demonstration fields (m_demoStep, m_demoCount, m_demoTicks)
+// come with the tour's table in DemoScript.
+class CKelvoDlg : public QDialog, public DialogState, public DemoScript {
     Q_OBJECT
 
 public:
@@ -85,6 +89,10 @@ public:
     void ShowNumber(int number);
     void UpdateCaption() override;
     void TimerProc(std::uint32_t time);
+    // The demonstration: a timer tick while a demo tick is pending, and every
+    // status code while the tour runs.
+    void DemoTick();
+    void DemoEvent(int code);
     void ShowAbout();
     void ShowMessageBox(const QString& text);
     // Opens the system menu at `globalPos` (a system command: it ends the intro).
@@ -104,10 +112,7 @@ public:
 
     // ---- Fields of the dialog (m_mode, the picture, the sizing record and
     // the shared numbers are in DialogState)
-    int m_running = 0;   // 1 while the render thread works on a drawing
-    int m_demoStep = 0;  // demonstration state; the tour is not built yet
-    int m_demoCount = 0;
-    int m_demoTicks = 0;
+    int m_running = 0;       // 1 while the render thread works on a drawing
     int m_introPending = 0;  // 1 from start-up until the first command
     QFont m_font;            // the dialog font
     LayoutUnit m_unit;       // layout unit derived from the dialog font
@@ -131,6 +136,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void customEvent(QEvent* event) override;
@@ -161,8 +167,11 @@ private:
     void UpdateControlHelp();
     // Keeps MODE_BAD_NUMBER and go in step with whether m_number is accepted.
     void FollowNumberAcceptance();
-    // Entry point of the demonstration tour.
-    void StartDemonstration();
+    // Carries out the tour's commands through the dialog's own handlers.
+    void CarryOut(const DemoCommands& commands);
+    // Step 1 of the tour: the window 150 x 150 pixels larger at the same
+    // top-left corner; the picture follows through the normal sizing path.
+    void GrowWindow();
     void StopThread();
     SizingHooks Hooks();
     LayoutRect WindowRect() const;
