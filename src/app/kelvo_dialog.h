@@ -100,6 +100,8 @@ public:
 
     // The clock whose time the 25 ms timer publishes; must outlive the dialog.
     void SetTickClock(const TickClock* clock) { m_tickClock = clock; }
+    // Stops the 25 ms timer; tests then give every tick by calling TimerProc.
+    void StopTimer() { m_timer.stop(); }
 
     // The control with a dialog id (4, 3, 1007, 1003, 1002, 1005, 1000), or null.
     QWidget* Control(int id) const;

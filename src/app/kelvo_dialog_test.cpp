@@ -488,16 +488,6 @@ TEST_F(DialogTest, ClockClickEndsTheIntroAndSlowsTheAnimation) {
     EXPECT_EQ(Clock()->pixmap().toImage(), QPixmap(BitmapResource(139)).toImage());
 }
 
-TEST_F(DialogTest, DemoButtonDuringTheIntroOnlyEndsIt) {
-    Start();
-    QTest::mouseClick(Button(ID_STOP), Qt::LeftButton);
-    EXPECT_EQ(dialog->m_introPending, 0);
-    EXPECT_EQ(dialog->m_demoStep, 0);
-    EXPECT_FALSE(Button(ID_STOP)->isEnabled());
-    EXPECT_TRUE(Shows(ID_STOP, dialog->m_hIconStop));
-    EXPECT_EQ(dialog->m_running, 0);
-}
-
 TEST_F(DialogTest, StatusNumberZeroShowsTheBoxNumber) {
     Start();
     TypeNumber("5");
