@@ -4,6 +4,7 @@
 #include "parquet/fade_parquet.h"
 #include "parquet/tube_parquet.h"
 #include "tracks/dash_parquet.h"
+#include "tracks/loop_parquet.h"
 #include "tracks/soft_parquet.h"
 
 namespace kelvo {
@@ -29,8 +30,9 @@ const ParquetDrawing kParquetDrawings[kParquetDrawingCount] = {
     {StartTubeParquet, StepTubeParquet, StepPacing::ResultAfterStep, 1, TubeFastForwardUnit},
     // 2: crossfading tube tiles, paced by the step's result (always 1).
     {StartFadeParquet, StepFadeParquet, StepPacing::ResultAfterStep, 1, FadeFastForwardUnit},
-    // 3: growing loops (not built yet).
-    {},
+    // 3: growing loops, next step one frame interval after the previous step
+    // began; a fast-forward only switches the instant rule.
+    {StartLoopParquet, StepLoopParquet, StepPacing::FixedBeforeStep, 1, LoopFastForwardUnit},
     // 4: dashed tracks, next step two frame intervals after the step began.
     {StartDashParquet, StepDashParquet, StepPacing::FixedBeforeStep, 2, TrackFastForwardUnit},
     // 5: soft tracks, paced like drawing 4.
