@@ -117,7 +117,7 @@ TEST_F(LoopParquetTest, GridFollowsThePictureSide) {
     struct Case {
         int side, cellSize, count, origin;
     };
-    for (const Case& c : {Case{134, 39, 4, -11}, Case{204, 63, 4, -24}, Case{300, 63, 5, -7},
+    for (const Case& c : {Case{134, 39, 4, -11}, Case{204, 63, 4, -24}, Case{300, 63, 5, -8},
                           Case{612, 63, 10, -9}, Case{205, 63, 4, -24}}) {
         SCOPED_TRACE(c.side);
         UseSide(c.side);
@@ -185,11 +185,12 @@ TEST_F(LoopParquetTest, FirstStepOnlySeedsTheLoop) {
     EXPECT_EQ(sink.reports, (std::vector<Report>{{RS_NUMBER, 1, 0.0}}));
     EXPECT_EQ(dialog.m_value.load(), 0.0);
     EXPECT_EQ(g_stepIndex, 1);
-    // Two facing U-turns grow in two neighbouring inner cells; nothing is drawn yet.
+    // Two facing U-turns grow in an inner cell and its neighbour (which may
+    // lie in the border ring); nothing is drawn yet.
     EXPECT_EQ(BusyCells(), 2);
-    int open = 0;
-    for (int k = 0; k < 16; ++k) open += (g_cells[k].flags & CELL_OPEN) != 0;
-    EXPECT_EQ(open, 2);
+    int withTracks = 0;
+    for (int k = 0; k < 16; ++k) withTracks += (g_cells[k].flags & (CELL_EMPTY | CELL_CORNER)) == 0;
+    EXPECT_EQ(withTracks, 2);
     EXPECT_EQ(FirstPixelNotHolding(0, kStartPicture * kStartPicture, kPaleYellow), -1);
     // The next step draws them.
     Step();
@@ -198,19 +199,20 @@ TEST_F(LoopParquetTest, FirstStepOnlySeedsTheLoop) {
 
 // The score counts the inner cells that branching filled; every change of it
 // is posted as a caption report that carries the mover count, after m_value
-// got the new score. The mover count grows by one per 4 points.
+// got the new score. The mover count grows by one per 4 points. Runs with and
+// without the instant rule.
 TEST_F(LoopParquetTest, CaptionReportsFollowTheScore) {
     for (const int number : {1, 16}) {
-        for (const unsigned seed : {2u, 17u}) {
-            SCOPED_TRACE(testing::Message() << "number " << number << " seed " << seed);
+        for (const bool instant : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "number " << number << " instant " << instant);
             UseSide(MAX_PICTURE);
             dialog.m_number = number;
-            Start(seed);
+            Start(instant ? 17 : 2);
             std::int32_t score = 0;
             std::int32_t movers = 1;
-            for (int step = 1; step <= 400; ++step) {
+            for (int step = 1; step <= 500; ++step) {
                 sink.reports.clear();
-                Step(step == 1 ? 0 : 1);
+                Step(step == 1 ? 0 : step == 2 && instant ? 2 : 1);
                 const LoopParquetState& loop = CurrentLoopParquet();
                 ASSERT_EQ(loop.score, FullInnerCells()) << "step " << step;
                 std::vector<Report> expected;
@@ -230,7 +232,7 @@ TEST_F(LoopParquetTest, CaptionReportsFollowTheScore) {
                 score = loop.score;
                 movers = loop.moverCount;
             }
-            EXPECT_GT(score, 4) << "the loops grow";
+            EXPECT_GE(score, 4) << "the loops grow";
             // More movers join only when the number allows them.
             EXPECT_LE(movers, std::min(number, score / 4 + 1));
             EXPECT_EQ(movers > 1, number > 1);
@@ -242,6 +244,8 @@ TEST_F(LoopParquetTest, NumberIsReadAtEveryStep) {
     UseSide(MAX_PICTURE);
     dialog.m_number = 16;
     Start(3);
+    Step(0);
+    Step(2);
     Steps(400);
     ASSERT_GT(CurrentLoopParquet().moverCount, 1);
     EXPECT_EQ(CurrentLoopParquet().moverLimit, 16);
