@@ -7,7 +7,7 @@
 #include "core/pixel.h"
 #include "core/render_status.h"
 #include "parquet/work_memory.h"
-#include "tracks/track_brushes.h"
+#include "tracks/cell_drawing.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"
 #include "tracks/track_paths.h"
