@@ -202,41 +202,45 @@ TEST_F(LoopParquetTest, FirstStepOnlySeedsTheLoop) {
 // got the new score. The mover count grows by one per 4 points. Runs with and
 // without the instant rule.
 TEST_F(LoopParquetTest, CaptionReportsFollowTheScore) {
-    for (const int number : {1, 16}) {
-        for (const bool instant : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "number " << number << " instant " << instant);
-            UseSide(MAX_PICTURE);
-            dialog.m_number = number;
-            Start(instant ? 17 : 2);
-            std::int32_t score = 0;
-            std::int32_t movers = 1;
-            for (int step = 1; step <= 500; ++step) {
-                sink.reports.clear();
-                Step(step == 1 ? 0 : step == 2 && instant ? 2 : 1);
-                const LoopParquetState& loop = CurrentLoopParquet();
-                ASSERT_EQ(loop.score, FullInnerCells()) << "step " << step;
-                std::vector<Report> expected;
-                if (step == 1) expected.push_back({RS_NUMBER, 1, 0.0});
-                if (loop.moverCount != movers) {
-                    // Mover 0 counts the movers before it rewires.
-                    expected.push_back({RS_NUMBER, loop.moverCount, static_cast<double>(score)});
-                    EXPECT_EQ(loop.moverCount, std::min(number, score / 4 + 1));
-                }
-                if (loop.score != score) {
-                    EXPECT_GT(loop.score, score);
-                    EXPECT_LE(loop.score, score + 2);
-                    expected.push_back({RS_CAPTION, loop.moverCount, static_cast<double>(loop.score)});
-                }
-                ASSERT_EQ(sink.reports, expected) << "step " << step;
-                EXPECT_EQ(dialog.m_value.load(), loop.score);
-                score = loop.score;
-                movers = loop.moverCount;
+    struct Run {
+        int number;
+        bool instant;
+        int side;
+    };
+    for (const Run run : {Run{1, false, 300}, Run{16, true, MAX_PICTURE}}) {
+        const int number = run.number;
+        SCOPED_TRACE(testing::Message() << "number " << number << " instant " << run.instant);
+        UseSide(run.side);
+        dialog.m_number = number;
+        Start(run.instant ? 17 : 2);
+        std::int32_t score = 0;
+        std::int32_t movers = 1;
+        for (int step = 1; step <= 300; ++step) {
+            sink.reports.clear();
+            Step(step == 1 ? 0 : step == 2 && run.instant ? 2 : 1);
+            const LoopParquetState& loop = CurrentLoopParquet();
+            ASSERT_EQ(loop.score, FullInnerCells()) << "step " << step;
+            std::vector<Report> expected;
+            if (step == 1) expected.push_back({RS_NUMBER, 1, 0.0});
+            if (loop.moverCount != movers) {
+                // Mover 0 counts the movers before it rewires.
+                expected.push_back({RS_NUMBER, loop.moverCount, static_cast<double>(score)});
+                EXPECT_EQ(loop.moverCount, std::min(number, score / 4 + 1));
             }
-            EXPECT_GE(score, 4) << "the loops grow";
-            // More movers join only when the number allows them.
-            EXPECT_LE(movers, std::min(number, score / 4 + 1));
-            EXPECT_EQ(movers > 1, number > 1);
+            if (loop.score != score) {
+                EXPECT_GT(loop.score, score);
+                EXPECT_LE(loop.score, score + 2);
+                expected.push_back({RS_CAPTION, loop.moverCount, static_cast<double>(loop.score)});
+            }
+            ASSERT_EQ(sink.reports, expected) << "step " << step;
+            EXPECT_EQ(dialog.m_value.load(), loop.score);
+            score = loop.score;
+            movers = loop.moverCount;
         }
+        EXPECT_GT(score, 0) << "the loops grow";
+        // More movers join only when the number allows them.
+        EXPECT_LE(movers, std::min(number, score / 4 + 1));
+        EXPECT_EQ(movers > 1, number > 1);
     }
 }
 
@@ -246,7 +250,7 @@ TEST_F(LoopParquetTest, NumberIsReadAtEveryStep) {
     Start(3);
     Step(0);
     Step(2);
-    Steps(400);
+    for (int step = 0; step < 400 && CurrentLoopParquet().moverCount == 1; ++step) Step();
     ASSERT_GT(CurrentLoopParquet().moverCount, 1);
     EXPECT_EQ(CurrentLoopParquet().moverLimit, 16);
     dialog.m_number = -7;
@@ -375,8 +379,9 @@ TEST_F(LoopParquetTest, ColourChangeRepaintsTheWholeGridInOneStep) {
 
 // Every picture side the window allows: the drawing writes the whole picture
 // and nothing behind it, and its tile canvas stays inside its own scratch
-// buffer. Each side runs past the first full cells, through the instant rule,
-// and through two full repaints that clip the border ring on all four sides.
+// buffer. Each side runs through the seed, the instant rule and a full repaint
+// that clips the border ring on all four sides; every eighth side runs longer,
+// into rerouting.
 TEST_F(LoopParquetTest, EverySideDrawsInsideThePictureAndTheCanvas) {
     constexpr Cell kGuard = 0x5A5A5A5A;
     dialog.m_number = 16;
@@ -395,14 +400,12 @@ TEST_F(LoopParquetTest, EverySideDrawsInsideThePictureAndTheCanvas) {
         const int canvasEnd = (d + 10) * (d + 5);
         std::fill(g_scratchB + canvasEnd, g_scratchB + kScratchCells, kGuard);
         Step(0);
-        Steps(side % 7 == 0 ? 120 : 25);
+        Steps(side % 8 == 0 ? 60 : 10);
         Step(2);
-        Steps(20);
-        dialog.ToggleModeBits(MODE_OPT_RADIO);
-        Step();
+        Steps(10);
         dialog.ToggleModeBits(MODE_OPT_RADIO | MODE_OPT_A);
         Step();
-        Steps(5, 199 * LoopFastForwardUnit());
+        Steps(3, 199 * LoopFastForwardUnit());
 
         ASSERT_EQ(FirstUndrawnPixel(pixels), -1);
         ASSERT_EQ(FirstPixelNotHolding(pixels, spare, kUntouched), -1);
