@@ -13,8 +13,6 @@
 
 namespace kelvo {
 
-std::int32_t g_stepIndex = 0;
-
 // --- Option rules ------------------------------------------------------------
 
 std::uint32_t RulesFromOptions(std::uint32_t mode) {

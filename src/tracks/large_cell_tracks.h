@@ -21,6 +21,7 @@
 
 #include "core/dialog_state.h"
 #include "parquet/raster.h"
+#include "tracks/track_memory.h"
 #include "tracks/track_network.h"
 
 namespace kelvo {
@@ -28,10 +29,6 @@ namespace kelvo {
 // ---------------------------------------------------------------------------
 // 1. The step counter and the option rules
 // ---------------------------------------------------------------------------
-
-// Steps taken by the running track drawing since its start (its start sets
-// it to 0; each step adds 1 first).
-extern std::int32_t g_stepIndex;
 
 // The rules word the three check options of the mode word give: a rule
 // applies while its menu item is marked ("Disable fly", "Disable linear",

@@ -16,8 +16,6 @@
 
 namespace kelvo {
 
-std::int32_t g_stepIndex = 0;
-
 namespace {
 
 // --- State -------------------------------------------------------------------

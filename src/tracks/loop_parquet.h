@@ -27,6 +27,7 @@
 
 #include "core/dialog_state.h"
 #include "parquet/raster.h"
+#include "tracks/track_memory.h"
 
 namespace kelvo {
 
@@ -41,10 +42,6 @@ inline constexpr int kMaxMovers = 16;
 inline constexpr int kMoverPhaseCycle = 23;
 // Entries of a mover's list of changed cells.
 inline constexpr int kMoverListLength = 9;
-
-// Steps taken by the running track drawing since its start (the start sets it
-// to 0, each step adds 1 first).
-extern std::int32_t g_stepIndex;
 
 // What the steps of drawing 3 work with, for tests and benchmarks.
 struct LoopParquetState {

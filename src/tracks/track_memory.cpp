@@ -12,6 +12,7 @@ namespace kelvo {
 double* g_shapeArea = nullptr;
 double* g_shapeCursor = nullptr;
 TrackCell* g_cellCursor = nullptr;
+std::int32_t g_stepIndex = 0;
 
 namespace {
 

@@ -16,9 +16,15 @@
 // - Until a successful set-up the shape area pointers and the cell cursor are
 //   null.
 
+#include <cstdint>
+
 namespace kelvo {
 
 struct TrackCell;
+
+// Steps taken by the running track drawing since its start (its start sets it
+// to 0; each step adds 1 first). The three track drawings share it.
+extern std::int32_t g_stepIndex;
 
 // Start of the shape area: the first list that BuildTrackShapes lays out.
 extern double* g_shapeArea;
@@ -34,8 +40,8 @@ extern TrackCell* g_cellCursor;
 int ShapeAreaWords();
 
 // Sets up the parquet work memory (SetUpParquetWorkMemory), points the track
-// library's regions into it and the cell cursor at the first cell. Returns 0 on success, 1 when the memory is
-// refused (then the regions stay null).
+// library's regions into it and the cell cursor at the first cell. Returns 0 on success, 1 when
+// the memory is refused (then the regions stay null).
 int SetUpTrackWorkMemory();
 
 // Nulls the track regions and the cell cursor and gives the block back. For
