@@ -11,6 +11,7 @@
 #include "benchmark_support.h"
 #include "core/mode.h"
 #include "core/render_link.h"
+#include "render/orbit_tracks.h"
 #include "render/set_renderer.h"
 
 namespace kelvo {
@@ -59,9 +60,20 @@ BENCHMARK(SetFrame612)
     ->Args({2, 25})
     ->Unit(benchmark::kMillisecond);
 
-// One frame of the orbit tracks of drawing 3 at exponent range(0) / 10.
-void TracksFrame612(benchmark::State& state) { MeasureSetFrame(state, 3, state.range(0)); }
-BENCHMARK(TracksFrame612)->ArgName("exponent_x10")->Arg(30)->Arg(25)->Unit(benchmark::kMillisecond);
+// One frame of the orbit tracks of drawing range(0) at exponent range(1) / 10,
+// with the passes over changed pixels (range(2) = 0) or, as the reference,
+// over the whole picture at every row (range(2) = 1).
+void TracksFrame612(benchmark::State& state) {
+    g_trackPassScope =
+        state.range(2) != 0 ? TrackPassScope::WholePicture : TrackPassScope::ChangedPixels;
+    MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(0)), state.range(1));
+    g_trackPassScope = TrackPassScope::ChangedPixels;
+}
+BENCHMARK(TracksFrame612)
+    ->ArgNames({"drawing", "exponent_x10", "whole_picture"})
+    ->ArgsProduct({{3, 4, 5}, {30, 25}, {0, 1}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: the same 612 x 612 grid, 32 iterations and escape test, with
 // z = std::pow(z, p) + c on std::complex<double>, colouring like drawing 0.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "core/mode.h"
 #include "core/render_link.h"
@@ -20,6 +21,7 @@ std::int32_t g_lastPoint[kLastPointEntries];
 bool g_rowEmpty = true;
 std::uint32_t g_trackColor = 0;
 std::uint32_t g_rampColors[kMaxRampColors];
+TrackPassScope g_trackPassScope = TrackPassScope::ChangedPixels;
 
 namespace {
 
@@ -36,13 +38,52 @@ constexpr double kSoftSpan = 2.56;
 
 std::uint32_t* PixelsAt(std::int32_t index) { return g_pixels + index; }
 
+std::int32_t PictureArea(const SetFrame& frame) { return frame.width * frame.height; }
+
+// The pixel indexes written since the list was last emptied, so that a pass
+// can visit those instead of the whole picture. The capacity (one picture
+// area) is reserved at frame set-up; a row that writes more entries than that
+// marks the list overflowed, and the pass then covers the whole picture,
+// which costs no more than the entries would have.
+class WrittenPixels {
+public:
+    void Reserve(std::int32_t area) {
+        const auto capacity = static_cast<std::size_t>(area);
+        if (m_indexes.capacity() < capacity) m_indexes.reserve(capacity);
+        m_limit = capacity;
+        Forget();
+    }
+    void Forget() {
+        m_indexes.clear();
+        m_overflowed = false;
+    }
+    void Note(std::int32_t index) {
+        if (m_indexes.size() < m_limit) {
+            m_indexes.push_back(index);
+        } else {
+            m_overflowed = true;
+        }
+    }
+    bool Overflowed() const { return m_overflowed; }
+    const std::vector<std::int32_t>& Indexes() const { return m_indexes; }
+
+private:
+    std::vector<std::int32_t> m_indexes;
+    std::size_t m_limit = 0;
+    bool m_overflowed = true;  // nothing is known before the first frame set-up
+};
+
+WrittenPixels g_writtenPixels;
+// Drawing 4: the picture was cleared to black at a row start of this frame,
+// and every write since then is in g_writtenPixels.
+bool g_clearedSinceSetUp = false;
+
 // The progress mark of grid row J in picture row 0.
 void PutProgressMark(const SetFrame& frame, std::int32_t row) {
     const auto column = static_cast<std::int64_t>(row) * frame.width / frame.rows;
     g_pixels[column] = kProgressMark;
+    g_writtenPixels.Note(static_cast<std::int32_t>(column));
 }
-
-std::int32_t PictureArea(const SetFrame& frame) { return frame.width * frame.height; }
 
 }  // namespace
 
@@ -91,6 +132,8 @@ void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
     }
     g_gridFactor = frame.gridFactor;
     g_subSteps = frame.subSteps;
+    g_writtenPixels.Reserve(frame.width * frame.height);
+    g_clearedSinceSetUp = false;
     frame.columns = frame.gridFactor * frame.width;
     frame.rows = frame.gridFactor * frame.height;
 
@@ -184,6 +227,10 @@ void PlotSolidPoint(const SetFrame& frame, Complex z, std::int32_t index, std::u
     if (!targets.drawable) return;
     *PixelsAt(targets.target) = color;
     if (frame.intExponent != 0) *PixelsAt(targets.mid) = color;
+    if (frame.drawing == 4) {
+        g_writtenPixels.Note(targets.target);
+        if (frame.intExponent != 0) g_writtenPixels.Note(targets.mid);
+    }
 }
 
 // Drawing 3: the fresh colour with a depth in the blue byte that grows over
@@ -206,9 +253,11 @@ void PlotDepthPoint(const SetFrame& frame, Complex z, std::int32_t iteration) {
         shade = depth;
     }
     pixel = g_trackColor | static_cast<std::uint32_t>(shade);
+    g_writtenPixels.Note(targets.target);
     if (frame.intExponent != 0) {
         std::uint32_t& middle = *PixelsAt(targets.mid);
         middle = g_trackColor | (middle & 0xFF);
+        g_writtenPixels.Note(targets.mid);
     }
 }
 
@@ -295,28 +344,72 @@ PrePassResult RunPrePass(DialogState& dialog, const SetFrame& frame) {
 // 4. Row start
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Drawing 4's row start: only the current row's tracks stay, on black. After
+// the first clear of a frame only the pixels written since then are cleared.
+void ClearForDashRow(DialogState& dialog) {
+    const bool changedOnly = g_trackPassScope == TrackPassScope::ChangedPixels &&
+                             g_clearedSinceSetUp && !g_writtenPixels.Overflowed();
+    if (changedOnly) {
+        for (const std::int32_t index : g_writtenPixels.Indexes()) g_pixels[index] = 0;
+    } else {
+        dialog.ClearFrame(CLEAR_BLACK);
+        g_clearedSinceSetUp = true;
+    }
+}
+
+// Drawing 5's row start: older tracks fade.
+void FadePicture(const SetFrame& frame) {
+    std::uint32_t* pixels = g_pixels;
+    const std::int32_t area = PictureArea(frame);
+    if (g_trackPassScope == TrackPassScope::WholePicture) {
+        for (std::int32_t i = 0; i < area; ++i) {
+            const std::uint32_t pixel = pixels[i];
+            if (pixel == 0) continue;
+            const std::uint32_t red = ((pixel >> 16) & 0xFF) * 3 / 4;
+            const std::uint32_t green = ((pixel >> 8) & 0xFF) * 5 / 6;
+            const std::uint32_t blue = (pixel & 0xFF) * 3 / 4;
+            pixels[i] = (red << 16) | (green << 8) | blue;
+        }
+        return;
+    }
+    // No branch, so the compiler turns the loop into vector code.
+    for (std::int32_t i = 0; i < area; ++i) pixels[i] = FadeTrackPixel(pixels[i]);
+}
+
+// Drawing 3's row end: the row's fresh tracks (bit 16 set) settle into the row
+// colour and keep an odd depth shade. Only pixels the row wrote can be fresh:
+// the settled colours, the progress mark and the cleared picture have bit 16
+// clear.
+void SettleFreshTracks(const SetFrame& frame) {
+    std::uint32_t* pixels = g_pixels;
+    const auto settle = [pixels](std::int32_t i) {
+        const std::uint32_t pixel = pixels[i];
+        if ((pixel & 0x10000) == 0) return;
+        pixels[i] = g_rowColor | ((pixel & 1) != 0 ? (pixel & 0xFF) : 0);
+    };
+    if (g_trackPassScope == TrackPassScope::ChangedPixels && !g_writtenPixels.Overflowed()) {
+        for (const std::int32_t index : g_writtenPixels.Indexes()) settle(index);
+        return;
+    }
+    const std::int32_t area = PictureArea(frame);
+    for (std::int32_t i = 0; i < area; ++i) settle(i);
+}
+
+}  // namespace
+
 void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row) {
     g_rowEmpty = true;
     std::fill(std::begin(g_lastPoint), std::end(g_lastPoint), -1);
     switch (frame.drawing) {
         case 4:
             g_rowColor = kDashRowColor;
-            dialog.ClearFrame(CLEAR_BLACK);
+            ClearForDashRow(dialog);
             break;
-        case 5: {
-            // Older tracks fade: red and blue to 3/4, green to 5/6.
-            std::uint32_t* pixels = g_pixels;
-            const std::int32_t area = PictureArea(frame);
-            for (std::int32_t i = 0; i < area; ++i) {
-                const std::uint32_t pixel = pixels[i];
-                if (pixel == 0) continue;
-                const std::uint32_t red = ((pixel >> 16) & 0xFF) * 3 / 4;
-                const std::uint32_t green = ((pixel >> 8) & 0xFF) * 5 / 6;
-                const std::uint32_t blue = (pixel & 0xFF) * 3 / 4;
-                pixels[i] = (red << 16) | (green << 8) | blue;
-            }
+        case 5:
+            FadePicture(frame);
             break;
-        }
         default: {
             const RowColors colors = TrackRowColors(frame.frame, row, frame.rows);
             g_rowColor = colors.settled;
@@ -324,6 +417,7 @@ void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row)
             break;
         }
     }
+    g_writtenPixels.Forget();
     PutProgressMark(frame, row);
 }
 
@@ -346,17 +440,7 @@ void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
 // ---------------------------------------------------------------------------
 
 std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing pacing) {
-    if (frame.drawing == 3) {
-        // The row's fresh tracks (bit 16 set) settle into the row colour and
-        // keep an odd depth shade.
-        std::uint32_t* pixels = g_pixels;
-        const std::int32_t area = PictureArea(frame);
-        for (std::int32_t i = 0; i < area; ++i) {
-            const std::uint32_t pixel = pixels[i];
-            if ((pixel & 0x10000) == 0) continue;
-            pixels[i] = g_rowColor | ((pixel & 1) != 0 ? (pixel & 0xFF) : 0);
-        }
-    }
+    if (frame.drawing == 3) SettleFreshTracks(frame);
 
     std::uint32_t request = 0;
     std::uint32_t waitFor = 0;

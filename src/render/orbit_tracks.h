@@ -33,6 +33,14 @@ extern bool g_rowEmpty;
 extern std::uint32_t g_trackColor;
 extern std::uint32_t g_rampColors[kMaxRampColors];
 
+// Which pixels the passes of drawings 3 and 4 visit. ChangedPixels (the
+// default) recolours only the pixels drawing 3's row wrote and clears only the
+// pixels drawing 4's last row wrote; WholePicture is the plain pass over the
+// whole picture at every row, the reference the changed-pixel passes must
+// equal pixel for pixel. Render thread only; tests and benchmarks switch it.
+enum class TrackPassScope { ChangedPixels, WholePicture };
+extern TrackPassScope g_trackPassScope;
+
 // Colour of the progress mark in row 0.
 inline constexpr std::uint32_t kProgressMark = 0x8EFE00;
 // Row colour G of drawing 4.
@@ -84,6 +92,17 @@ void ComputeTrackRow(const SetFrame& frame, std::int32_t row);
 // drawing 3's fresh tracks, takes the request with the row pacing, and skips
 // e - 1 more rows after a row that plotted nothing. Returns the request.
 std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing pacing);
+
+// Drawing 5's fade of one pixel: red and blue to 3/4, green to 5/6, each
+// truncated; the top byte is dropped, and 0 stays 0.
+inline std::uint32_t FadeTrackPixel(std::uint32_t pixel) {
+    // Red and blue side by side: 3 * 255 fits in the ten bits below each
+    // neighbour, so one multiply and shift serves both. Green / 6 is a
+    // multiply by 43691 / 2^18, exact for every value up to 5 * 255.
+    const std::uint32_t redBlue = (((pixel & 0xFF00FFu) * 3) >> 2) & 0xFF00FFu;
+    const std::uint32_t green = (((pixel >> 8) & 0xFFu) * 5 * 43691u) >> 18;
+    return redBlue | (green << 8);
+}
 
 // Frame intervals of the hold after a frame of a tracks drawing.
 std::int32_t TracksHoldIntervals(std::int32_t drawing);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "core/mode.h"
 #include "render/pacing.h"
@@ -326,6 +328,96 @@ TEST_F(OrbitTracksTest, EveryDrawingAndOptionDrawsInsideThePicture) {
                 }
                 if (exponent < 0) {
                     EXPECT_EQ(lit, 0);
+                }
+            }
+        }
+    }
+}
+
+// The fade of drawing 5 against the per-channel rule. Red and blue share one
+// multiply, so every pair of them is tried (with green and the top byte
+// varying alongside).
+TEST(FadeTrackPixelTest, MatchesTheChannelRule) {
+    for (std::uint32_t redBlue = 0; redBlue < 0x10000; ++redBlue) {
+        const std::uint32_t red = redBlue >> 8;
+        const std::uint32_t blue = redBlue & 0xFF;
+        const std::uint32_t green = (red * 7 + blue) & 0xFF;
+        const std::uint32_t pixel = ((redBlue & 0x3) << 24) | (red << 16) | (green << 8) | blue;
+        const std::uint32_t expected =
+            ((red * 3 / 4) << 16) | ((green * 5 / 6) << 8) | (blue * 3 / 4);
+        ASSERT_EQ(FadeTrackPixel(pixel), expected) << pixel;
+    }
+    for (std::uint32_t green = 0; green < 0x100; ++green) {
+        ASSERT_EQ(FadeTrackPixel(green << 8), (green * 5 / 6) << 8) << green;
+    }
+}
+
+// Keeps a fingerprint of every presented picture.
+class FingerprintPresenter : public Presenter {
+public:
+    void PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount, int,
+                     int) override {
+        std::uint64_t hash = 0xCBF29CE484222325u;
+        const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(firstRow) * width;
+        const std::ptrdiff_t end = begin + static_cast<std::ptrdiff_t>(rowCount) * width;
+        for (std::ptrdiff_t i = begin; i < end; ++i) {
+            hash = (hash ^ pixels[i]) * 0x100000001B3u;
+        }
+        m_fingerprints.push_back(hash);
+    }
+    std::vector<std::uint64_t> m_fingerprints;
+};
+
+// The passes that visit only changed pixels show, at every presented row of
+// several frames, exactly what the whole-picture passes show.
+class TrackPassScopeTest : public OrbitTracksTest {
+protected:
+    void TearDown() override { g_trackPassScope = TrackPassScope::ChangedPixels; }
+
+    // Fingerprints of every presented picture of `frames` frames of a run from
+    // the restart background with the dialog's start exponent, and of the
+    // picture left at the end.
+    std::vector<std::uint64_t> Presentations(TrackPassScope scope, std::uint32_t drawing,
+                                             int frames) {
+        g_trackPassScope = scope;
+        std::fill_n(g_pixels, Area(), SetBackgroundColor(static_cast<std::int32_t>(drawing)));
+        FingerprintPresenter presenter;
+        m_dialog.m_presenter = &presenter;
+        const double start = m_dialog.m_value.load();
+        for (int f = 0; f < frames; ++f) {
+            EXPECT_EQ(DrawSetFrame(m_dialog, f, start, FramePacing::Unpaced), 0u);
+        }
+        m_dialog.m_value = start;
+        presenter.PresentRows(g_pixels, m_dialog.m_width, 0, m_dialog.m_height, 0, 0);
+        m_dialog.m_presenter = &m_presenter;
+        return presenter.m_fingerprints;
+    }
+};
+
+TEST_F(TrackPassScopeTest, ChangedPixelPassesEqualWholePicturePasses) {
+    struct Run {
+        double start;
+        std::int32_t number;  // frames per unit of exponent
+    };
+    // Whole exponents draw midpoints; the others step through real exponents.
+    const Run runs[] = {{2.0, 1}, {-2.0, 1}, {1.5, 3}};
+    const std::uint32_t optionSets[] = {0, MODE_OPT_B | MODE_OPT_C | MODE_OPT_RADIO, MODE_OPTIONS};
+    m_dialog.ResizePicture(24, 24);
+    for (const std::uint32_t drawing : {3u, 4u, 5u}) {
+        for (const std::uint32_t options : optionSets) {
+            for (const Run& run : runs) {
+                SCOPED_TRACE(::testing::PrintToString(drawing) + " " +
+                             ::testing::PrintToString(options) + " " +
+                             ::testing::PrintToString(run.start) + "/" +
+                             ::testing::PrintToString(run.number));
+                Select(drawing, run.start, options);
+                m_dialog.m_number = run.number;
+                const auto reference = Presentations(TrackPassScope::WholePicture, drawing, 3);
+                const auto changed = Presentations(TrackPassScope::ChangedPixels, drawing, 3);
+                ASSERT_GT(reference.size(), 1u);
+                ASSERT_EQ(changed.size(), reference.size());
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    ASSERT_EQ(changed[i], reference[i]) << "presentation " << i;
                 }
             }
         }
