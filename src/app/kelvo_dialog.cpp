@@ -967,6 +967,10 @@ void CKelvoDlg::CarryOut(const DemoCommands& commands) {
 void CKelvoDlg::GrowWindow() {
     constexpr int kGrowth = 150;
     resize(width() + kGrowth, height() + kGrowth);
+    // Under a window manager the X server takes the new size a little later;
+    // the geometry check then brings the picture along as for a drag.
+    m_geometryRetries = 0;
+    m_geometryCheck.start();
     update();
 }
 
