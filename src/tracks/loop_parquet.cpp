@@ -8,6 +8,7 @@
 #include "core/render_status.h"
 #include "parquet/work_memory.h"
 #include "tracks/cell_drawing.h"
+#include "tracks/large_cell_tracks.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"
 #include "tracks/track_paths.h"
@@ -245,11 +246,7 @@ void SetLoopOptions(std::uint32_t m) {
     g_loop.trackColour = PixelFromColorRef(g_loopColours[alternate ? 1 : 0]);
     g_loop.backgroundColour = PixelFromColorRef(g_loopColours[alternate ? 0 : 1]);
     g_loop.options = m & MODE_OPTIONS;
-    std::uint32_t rules = 0;
-    if ((m & MODE_OPT_A) == 0) rules |= RULE_NO_FLY;
-    if ((m & MODE_OPT_B) == 0) rules |= RULE_NO_STRAIGHT;
-    if ((m & MODE_OPT_C) == 0) rules |= RULE_ONE_WIDE;
-    g_loop.rules = rules;
+    g_loop.rules = RulesFromOptions(m);
 }
 
 void ComposeLoopTile(const Cell* tile, Cell* destination, int width, int height, int tileStride,
