@@ -18,77 +18,77 @@ int EndBusyWhenIdle(TrackCell& cell, int mask) {
     return mask;
 }
 
-}  // namespace
-
-int DrawCellTracks(TrackCell& cell, Cell* map, int stride) {
+// The busy walk shared by the three drawings: every slot that `wanted` admits
+// is advanced by one frame (after `prepare` has set up anything the path
+// depends on) and its path stamped; bit i is set when slot i drew a
+// transition frame.
+template <typename Wanted, typename Prepare, typename Stamp>
+int DrawTransitionFrames(TrackCell& cell, Wanted wanted, Prepare prepare, Stamp stamp) {
     if (Undrawn(cell)) return 0;
     int mask = 0;
     for (int i = 0; i < kSlotsPerCell; ++i) {
-        const int frame = AdvanceSlot(cell.slots[i]);
+        TrackSlot& slot = cell.slots[i];
+        if (!wanted(slot)) continue;
+        prepare(i);
+        const int frame = AdvanceSlot(slot);
         if (frame < 0) continue;
-        StampDiscPath(map, stride);
+        stamp(slot);
         if (frame > 0) mask |= 1 << i;
     }
     return EndBusyWhenIdle(cell, mask);
 }
 
-int DrawBusyCellDashed(TrackCell& cell, Cell* map, int stride) {
+// The resting walk: every used slot outside a transition is advanced (which
+// lays its resting path down) and stamped; bit i is set for every slot drawn.
+template <typename Stamp>
+int DrawRestingSlots(TrackCell& cell, Stamp stamp) {
     if (Undrawn(cell)) return 0;
     int mask = 0;
     for (int i = 0; i < kSlotsPerCell; ++i) {
         TrackSlot& slot = cell.slots[i];
-        if (!InTransition(slot)) continue;
-        const int frame = AdvanceSlot(slot);
-        if (frame < 0) continue;
+        if (!Used(slot) || InTransition(slot)) continue;
+        AdvanceSlot(slot);
+        stamp(slot);
+        mask |= 1 << i;
+    }
+    return mask;
+}
+
+void NothingToPrepare(int) {}
+
+}  // namespace
+
+int DrawCellTracks(TrackCell& cell, Cell* map, int stride) {
+    return DrawTransitionFrames(
+        cell, [](const TrackSlot&) { return true; }, NothingToPrepare,
+        [&](const TrackSlot&) { StampDiscPath(map, stride); });
+}
+
+int DrawBusyCellDashed(TrackCell& cell, Cell* map, int stride) {
+    return DrawTransitionFrames(cell, InTransition, NothingToPrepare, [&](const TrackSlot& slot) {
         // Growing, pulsing and flying tracks change their length from frame
         // to frame; their dashes follow the length so that they do not jump.
         const bool fromLength = slot.previousShape == kPulseShape ||
                                 slot.previousShape == kGrowShape || slot.pendingStart != kNoPort;
         StampDashed(map, stride, g_dashPatterns[0], fromLength);
-        if (frame > 0) mask |= 1 << i;
-    }
-    return EndBusyWhenIdle(cell, mask);
+    });
 }
 
 int DrawRestingCellDashed(TrackCell& cell, Cell* map, int stride) {
-    if (Undrawn(cell)) return 0;
-    int mask = 0;
-    for (int i = 0; i < kSlotsPerCell; ++i) {
-        TrackSlot& slot = cell.slots[i];
-        if (!Used(slot) || InTransition(slot)) continue;
-        AdvanceSlot(slot);
+    return DrawRestingSlots(cell, [&](const TrackSlot& slot) {
         StampDashed(map, stride, g_dashPatterns[slot.shape & 7], false);
-        mask |= 1 << i;
-    }
-    return mask;
+    });
 }
 
 int DrawBusyCellSoft(TrackCell& cell, Cell* map, int stride, int cellIndex) {
-    if (Undrawn(cell)) return 0;
-    int mask = 0;
-    for (int i = 0; i < kSlotsPerCell; ++i) {
-        TrackSlot& slot = cell.slots[i];
-        if (!InTransition(slot)) continue;
-        SetSwingScale(g_slotSwingScale[cellIndex * kSlotsPerCell + i]);
-        const int frame = AdvanceSlot(slot);
-        if (frame < 0) continue;
-        StampSoft(map, stride);
-        if (frame > 0) mask |= 1 << i;
-    }
-    return EndBusyWhenIdle(cell, mask);
+    return DrawTransitionFrames(
+        cell, InTransition,
+        [&](int i) { SetSwingScale(g_slotSwingScale[cellIndex * kSlotsPerCell + i]); },
+        [&](const TrackSlot&) { StampSoft(map, stride); });
 }
 
 int DrawRestingCellSoft(TrackCell& cell, Cell* map, int stride) {
-    if (Undrawn(cell)) return 0;
-    int mask = 0;
-    for (int i = 0; i < kSlotsPerCell; ++i) {
-        TrackSlot& slot = cell.slots[i];
-        if (!Used(slot) || InTransition(slot)) continue;
-        AdvanceSlot(slot);
-        StampSoft(map, stride);
-        mask |= 1 << i;
-    }
-    return mask;
+    return DrawRestingSlots(cell, [&](const TrackSlot&) { StampSoft(map, stride); });
 }
 
 }  // namespace kelvo
