@@ -6,6 +6,7 @@
 #include "tracks/dash_parquet.h"
 #include "tracks/loop_parquet.h"
 #include "tracks/soft_parquet.h"
+#include "tracks/track_memory.h"
 
 namespace kelvo {
 
@@ -16,10 +17,6 @@ std::int32_t DiscFastForwardUnit() { return 1; }
 
 // One fast-forward unit of the crossfading drawing is ten frames.
 std::int32_t FadeFastForwardUnit() { return 10; }
-
-// The track drawings make one step per call whatever the count; a count
-// above 1 switches their instant branching. The unit only scales the count.
-std::int32_t TrackFastForwardUnit() { return 10; }
 
 // Entries are added here as the drawings are built.
 const ParquetDrawing kParquetDrawings[kParquetDrawingCount] = {
@@ -32,7 +29,7 @@ const ParquetDrawing kParquetDrawings[kParquetDrawingCount] = {
     {StartFadeParquet, StepFadeParquet, StepPacing::ResultAfterStep, 1, FadeFastForwardUnit},
     // 3: growing loops, next step one frame interval after the previous step
     // began; a fast-forward only switches the instant rule.
-    {StartLoopParquet, StepLoopParquet, StepPacing::FixedBeforeStep, 1, LoopFastForwardUnit},
+    {StartLoopParquet, StepLoopParquet, StepPacing::FixedBeforeStep, 1, TrackFastForwardUnit},
     // 4: dashed tracks, next step two frame intervals after the step began.
     {StartDashParquet, StepDashParquet, StepPacing::FixedBeforeStep, 2, TrackFastForwardUnit},
     // 5: soft tracks, paced like drawing 4.

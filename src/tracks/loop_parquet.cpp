@@ -344,6 +344,4 @@ std::int32_t StepLoopParquet(DialogState& dialog, std::int32_t n) {
     return 0;
 }
 
-std::int32_t LoopFastForwardUnit() { return 10; }
-
 }  // namespace kelvo

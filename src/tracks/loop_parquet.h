@@ -85,7 +85,4 @@ std::int32_t StartLoopParquet(DialogState& dialog);
 // colour option repaints the whole grid instead. Returns 0.
 std::int32_t StepLoopParquet(DialogState& dialog, std::int32_t n);
 
-// Steps of one fast-forward unit: ten.
-std::int32_t LoopFastForwardUnit();
-
 }  // namespace kelvo

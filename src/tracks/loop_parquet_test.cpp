@@ -276,7 +276,7 @@ TEST_F(LoopParquetTest, FastForwardSwitchesTheInstantRuleAndStepsOnce) {
     Step(1990);
     EXPECT_EQ(CurrentLoopParquet().rules & RULE_INSTANT, 0u);
     EXPECT_EQ(g_stepIndex, 4);
-    EXPECT_EQ(LoopFastForwardUnit(), 10);
+    EXPECT_EQ(TrackFastForwardUnit(), 10);
     // An option change rebuilds the rules without it.
     Step(2);
     dialog.SetModeBits(MODE_OPT_B);
@@ -300,7 +300,7 @@ TEST_F(LoopParquetTest, LargestFastForwardEqualsAnyOther) {
         return std::make_pair(Frame(), flags);
     };
     const auto smallest = run(2);
-    EXPECT_EQ(run(199 * LoopFastForwardUnit()), smallest);
+    EXPECT_EQ(run(199 * TrackFastForwardUnit()), smallest);
     EXPECT_NE(run(1), smallest) << "the instant rule changes the growth";
 }
 
@@ -405,7 +405,7 @@ TEST_F(LoopParquetTest, EverySideDrawsInsideThePictureAndTheCanvas) {
         Steps(10);
         dialog.ToggleModeBits(MODE_OPT_RADIO | MODE_OPT_A);
         Step();
-        Steps(3, 199 * LoopFastForwardUnit());
+        Steps(3, 199 * TrackFastForwardUnit());
 
         ASSERT_EQ(FirstUndrawnPixel(pixels), -1);
         ASSERT_EQ(FirstPixelNotHolding(pixels, spare, kUntouched), -1);

@@ -14,6 +14,8 @@ double* g_shapeCursor = nullptr;
 TrackCell* g_cellCursor = nullptr;
 std::int32_t g_stepIndex = 0;
 
+std::int32_t TrackFastForwardUnit() { return 10; }
+
 namespace {
 
 static_assert(sizeof(double) == 2 * sizeof(Cell), "a list word spans two cells");

@@ -26,6 +26,11 @@ struct TrackCell;
 // to 0; each step adds 1 first). The three track drawings share it.
 extern std::int32_t g_stepIndex;
 
+// Steps of one fast-forward unit of the three track drawings: ten. They make
+// one step per call whatever the count; a count above 1 switches their
+// instant branching, and the unit only scales the count.
+std::int32_t TrackFastForwardUnit();
+
 // Start of the shape area: the first list that BuildTrackShapes lays out.
 extern double* g_shapeArea;
 // Where the open room of PATH_OUT starts: the shape area's start until
