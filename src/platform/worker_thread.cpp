@@ -32,19 +32,29 @@ void LowerCurrentThreadPriority() {
     (void)setpriority(PRIO_PROCESS, threadId, current + kBelowNormalNiceStep);
 }
 
-}  // namespace
-
-std::optional<std::thread> StartLowPriorityThread(std::function<void()> body) {
+// Creates the thread unless the gate refuses it; `prepare` runs first in the
+// new thread.
+std::optional<std::thread> StartGatedThread(void (*prepare)(), std::function<void()> body) {
     if (!GateAllows()) return std::nullopt;
     try {
-        return std::thread([work = std::move(body)] {
-            LowerCurrentThreadPriority();
+        return std::thread([prepare, work = std::move(body)] {
+            if (prepare != nullptr) prepare();
             work();
         });
     } catch (const std::system_error&) {
         // The system has no thread (or no stack for one) to give.
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<std::thread> StartLowPriorityThread(std::function<void()> body) {
+    return StartGatedThread(LowerCurrentThreadPriority, std::move(body));
+}
+
+std::optional<std::thread> StartThreadAtCallerPriority(std::function<void()> body) {
+    return StartGatedThread(nullptr, std::move(body));
 }
 
 void SetThreadCreationGate(ThreadCreationGate gate) {

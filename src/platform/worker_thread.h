@@ -14,6 +14,11 @@ namespace kelvo {
 // has not run then.
 std::optional<std::thread> StartLowPriorityThread(std::function<void()> body);
 
+// Starts a thread that runs `body` at the caller's own priority (a new thread
+// inherits it), for helpers that share the caller's work. Asks the same test
+// gate and returns nothing on a refusal, like StartLowPriorityThread.
+std::optional<std::thread> StartThreadAtCallerPriority(std::function<void()> body);
+
 // Tests install a gate to make thread creation fail: it is asked before each
 // thread is created and a false answer refuses it. An empty gate allows all.
 using ThreadCreationGate = std::function<bool()>;

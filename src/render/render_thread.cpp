@@ -16,6 +16,7 @@
 #include "parquet/raster.h"
 #include "render/drawing_table.h"
 #include "render/pacing.h"
+#include "render/row_pool.h"
 #include "render/set_renderer.h"
 
 namespace kelvo {
@@ -46,6 +47,16 @@ const ParquetDrawing& ActiveParquetDrawing(int index) {
 int DrawingIndex(const DialogState& dialog) {
     return static_cast<int>(dialog.m_mode.load() & MODE_INDEX);
 }
+
+// Ends the row pool's helpers when the render thread returns, whichever way
+// it goes (the dialog closing, exit(), the end of the event loop), so that no
+// helper outlives the thread whose frames it computes.
+struct RowHelpersEndWithThread {
+    RowHelpersEndWithThread() = default;
+    RowHelpersEndWithThread(const RowHelpersEndWithThread&) = delete;
+    RowHelpersEndWithThread& operator=(const RowHelpersEndWithThread&) = delete;
+    ~RowHelpersEndWithThread() { EndRowHelpers(); }
+};
 
 void PresentWholePicture(DialogState& dialog) { dialog.PresentFrame(dialog.m_presenter, 0); }
 
@@ -150,6 +161,7 @@ std::uint32_t RunParquetLoop(DialogState& dialog) {
 // ---------------------------------------------------------------------------
 
 void RenderThreadProc(DialogState& dialog) {
+    const RowHelpersEndWithThread endHelpers;
     std::int32_t idleStatus = RS_STATE_FIRST_IDLE;
     bool exitAtIdlePoint = false;
     for (;;) {

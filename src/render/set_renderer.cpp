@@ -15,6 +15,7 @@
 #include "core/render_link.h"
 #include "render/orbit_tracks.h"
 #include "render/pacing.h"
+#include "render/row_pool.h"
 
 namespace kelvo {
 
@@ -46,7 +47,8 @@ std::int32_t SetDrawingOf(std::uint32_t mode) {
 }
 
 // Colours grid row J of a plain drawing into picture row J; a pending request
-// makes it abandon the row.
+// or a stop of the row pool makes it abandon the row. The row pool's helpers
+// call it too, for other rows at the same time: it writes only its own row.
 void ComputePlainRow(const SetFrame& frame, std::int32_t row) {
     const double y = GridRowValue(frame, row);
     std::uint32_t* pixels = g_pixels + static_cast<std::ptrdiff_t>(row) * frame.width;
@@ -56,10 +58,33 @@ void ComputePlainRow(const SetFrame& frame, std::int32_t row) {
             IterateParameter(Complex{x, y}, frame.iterationLimit, frame.intExponent, frame.exponent,
                              [](std::int32_t, Complex) {});
         // The unlocked peek: a request makes the thread give up the row at once.
-        if (g_request.load(std::memory_order_relaxed) != 0) return;
+        if (RowShouldBeAbandoned()) return;
         pixels[column] =
             PlainPixel(frame.drawing, escape, frame.iterationLimit, x, y, frame.intExponent);
     }
+}
+
+// The rows of a plain frame, computed by the render thread and the row pool's
+// helpers together. The render thread takes the request after each row it
+// finishes; on one it stops the helpers and waits until none writes the
+// picture, since the window may resize it as soon as the frame returns. The
+// frame is shown whole once, after all its rows, when no request is pending.
+// Returns the request taken, or 0.
+std::uint32_t DrawPlainRows(DialogState& dialog, const SetFrame& frame) {
+    BeginRows(frame, ComputePlainRow);
+    for (std::int32_t row = ClaimRow(); row < frame.rows; row = ClaimRow()) {
+        ComputePlainRow(frame, row);
+        const std::uint32_t request = TakeRequest();
+        if (request != 0) {
+            StopRows();
+            return request;
+        }
+    }
+    FinishRows();
+    // A helper may have given up its row at a request that came after the
+    // render thread's last look: then the frame is incomplete and not shown.
+    if (g_request.load() == 0) dialog.PresentFrame(dialog.m_presenter, 0);
+    return TakeRequest();
 }
 
 }  // namespace
@@ -174,32 +199,24 @@ std::uint32_t DrawSetFrame(DialogState& dialog, std::int32_t frameCounter, doubl
     const SetFrame frame = PrepareSetFrame(dialog, frameCounter, startExponent);
     const bool hasPicture = g_pixels != nullptr && frame.width > 0 && frame.height > 0;
 
-    std::int32_t row = frame.rows;
-    if (hasPicture) {
-        row = 0;
-        if (frame.tracks) {
-            const PrePassResult prePass = RunPrePass(dialog, frame);
-            if (prePass.request != 0) return prePass.request;
-            row = prePass.firstRow;
+    if (!frame.tracks) {
+        if (hasPicture) {
+            const std::uint32_t request = DrawPlainRows(dialog, frame);
+            if (request != 0) return request;
         }
-    }
-
-    while (row < frame.rows) {
-        if (frame.tracks) {
+    } else if (hasPicture) {
+        const PrePassResult prePass = RunPrePass(dialog, frame);
+        if (prePass.request != 0) return prePass.request;
+        for (std::int32_t row = prePass.firstRow; row < frame.rows;) {
             StartTrackRow(dialog, frame, row);
             ComputeTrackRow(frame, row);
-        } else {
-            ComputePlainRow(frame, row);
+            ++row;
+            // Tracks are shown after every row; a pending request means the
+            // row may be incomplete: nothing is shown.
+            if (g_request.load() == 0) dialog.PresentFrame(dialog.m_presenter, 0);
+            const std::uint32_t request = EndTrackRow(frame, row, pacing);
+            if (request != 0) return request;
         }
-        ++row;
-        // A plain frame is shown whole once; tracks are shown after every row.
-        // A pending request means the row may be incomplete: nothing is shown.
-        if (g_request.load() == 0 && (frame.tracks || row == frame.rows)) {
-            dialog.PresentFrame(dialog.m_presenter, 0);
-        }
-        const std::uint32_t request =
-            frame.tracks ? EndTrackRow(frame, row, pacing) : TakeRequest();
-        if (request != 0) return request;
     }
 
     dialog.m_value = frame.exponent;
