@@ -1,7 +1,8 @@
 #pragma once
 
 // Set-up shared by the benchmarks: a dialog with a frame buffer for the
-// largest picture (612 x 612), and the measuring loop of a parquet drawing.
+// largest picture (612 x 612), and the measuring loops of a parquet drawing
+// and of whole set frames.
 //
 // Rules for users:
 // - Benchmark sources only; nothing here starts the render thread.
@@ -14,8 +15,12 @@
 #include <cstdlib>
 
 #include "core/dialog_state.h"
+#include "core/mode.h"
+#include "core/render_link.h"
 #include "parquet/work_memory.h"
 #include "render/drawing_table.h"
+#include "render/row_pool.h"
+#include "render/set_renderer.h"
 
 namespace kelvo {
 
@@ -66,6 +71,40 @@ inline void MeasureParquetDrawing(benchmark::State& state, int index, ParquetWor
         benchmark::DoNotOptimize(drawing.step(dialog, frames));
         benchmark::ClobberMemory();
     }
+}
+
+// One dialog with the largest picture for every set benchmark of this program.
+inline DialogState& BenchmarkDialog() {
+    static DialogState dialog;
+    static const bool ready = [] {
+        const bool prepared = PrepareLargestPicture(dialog);
+        ResetRenderLink();
+        g_request = 0;  // nothing pending: frames run to their end
+        return prepared;
+    }();
+    if (!ready) std::abort();
+    return dialog;
+}
+
+// Measures whole frames of set drawing `drawing` (all options at their
+// defaults) at exponent `exponentTimesTen` / 10, without waits, with the rows
+// of plain frames computed by `rowWorkers` threads (1: the calling thread
+// alone). CPU time counts the calling thread only: measurements with several
+// row workers must use real time.
+inline void MeasureSetFrame(benchmark::State& state, std::uint32_t drawing,
+                            std::int64_t exponentTimesTen, int rowWorkers = 1) {
+    DialogState& dialog = BenchmarkDialog();
+    const double exponent = static_cast<double>(exponentTimesTen) / 10;
+    dialog.m_mode = drawing | KindOfDrawing(drawing);
+    dialog.m_number = 1;
+    SetRowWorkers(rowWorkers);
+    for (auto _ : state) {
+        const std::uint32_t request = DrawSetFrame(dialog, 0, exponent, FramePacing::Unpaced);
+        benchmark::DoNotOptimize(request);
+        benchmark::DoNotOptimize(g_pixels[kLargestSide * kLargestSide / 2]);
+    }
+    SetRowWorkers(kRowWorkersAutomatic);
+    state.SetItemsProcessed(state.iterations() * kLargestSide * kLargestSide);
 }
 
 }  // namespace kelvo

@@ -19,35 +19,6 @@ namespace {
 
 constexpr int kSide = kLargestSide;
 
-// One dialog with the largest picture for every set benchmark of this program.
-DialogState& BenchmarkDialog() {
-    static DialogState dialog;
-    static const bool ready = [] {
-        const bool prepared = PrepareLargestPicture(dialog);
-        ResetRenderLink();
-        g_request = 0;  // nothing pending: frames run to their end
-        return prepared;
-    }();
-    if (!ready) std::abort();
-    return dialog;
-}
-
-// Measures whole frames of set drawing `drawing` (all options at their
-// defaults) at exponent `exponentTimesTen` / 10, without waits.
-void MeasureSetFrame(benchmark::State& state, std::uint32_t drawing,
-                     std::int64_t exponentTimesTen) {
-    DialogState& dialog = BenchmarkDialog();
-    const double exponent = static_cast<double>(exponentTimesTen) / 10;
-    dialog.m_mode = drawing | KindOfDrawing(drawing);
-    dialog.m_number = 1;
-    for (auto _ : state) {
-        const std::uint32_t request = DrawSetFrame(dialog, 0, exponent, FramePacing::Unpaced);
-        benchmark::DoNotOptimize(request);
-        benchmark::DoNotOptimize(g_pixels[kSide * kSide / 2]);
-    }
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
-}
-
 // One frame of set drawing range(0) at exponent range(1) / 10.
 void SetFrame612(benchmark::State& state) {
     MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(0)), state.range(1));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -66,6 +67,34 @@ TEST(WorkerThreadTest, GateRefusesAThreadAndTheBodyNeverRuns) {
     ASSERT_TRUE(worker.has_value());
     worker->join();
     EXPECT_EQ(runs, 1);
+}
+
+// The nice value of the calling thread.
+int CurrentThreadNice() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+TEST(WorkerThreadTest, HelperThreadsKeepTheCallersPriorityAndAskTheGate) {
+    const int callerNice = CurrentThreadNice();
+    std::atomic<int> lowNice{0};
+    std::atomic<int> helperNice{0};
+    std::optional<std::thread> low = StartLowPriorityThread([&] { lowNice = CurrentThreadNice(); });
+    std::optional<std::thread> helper =
+        StartThreadAtCallerPriority([&] { helperNice = CurrentThreadNice(); });
+    ASSERT_TRUE(low.has_value());
+    ASSERT_TRUE(helper.has_value());
+    low->join();
+    helper->join();
+    EXPECT_EQ(helperNice, callerNice);
+    // The nice value may be at the system's limit already, and then cannot rise.
+    EXPECT_GE(lowNice, callerNice);
+    if (callerNice < 17) {
+        EXPECT_GT(lowNice, callerNice);
+    }
+
+    SetThreadCreationGate([] { return false; });
+    EXPECT_FALSE(StartThreadAtCallerPriority([] {}).has_value());
+    SetThreadCreationGate(nullptr);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -1,0 +1,30 @@
+// Whole plain frames of the set view at the largest picture (612 x 612), with
+// their rows computed by the calling thread alone and by it together with one
+// helper of the row pool, so that one run shows what the second core gives.
+// Both are measured in real time (a frame's wall-clock time), since CPU time
+// would add up both threads; the CPU column is that of the whole process.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "benchmark_support.h"
+
+namespace kelvo {
+namespace {
+
+// One frame of set drawing range(0) at exponent range(1) / 10, its rows
+// computed by range(2) threads.
+void PlainFrame612ByRowWorkers(benchmark::State& state) {
+    MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(0)), state.range(1),
+                    static_cast<int>(state.range(2)));
+}
+BENCHMARK(PlainFrame612ByRowWorkers)
+    ->ArgNames({"drawing", "exponent_x10", "row_workers"})
+    ->ArgsProduct({{0, 2}, {25, 30, -20}, {1, 2}})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvo
