@@ -40,12 +40,12 @@ public:
     bool Stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
     void Begin(const SetFrame& frame, RowFunction computeRow) {
-        SizeHelpers(RowWorkersWanted() - 1);
+        const int helpers = SizeHelpers(RowWorkersWanted() - 1);
         std::lock_guard guard(m_lock);
         m_nextRow.store(0, std::memory_order_relaxed);
         m_frame = &frame;
         m_computeRow = computeRow;
-        if (m_helpers.empty()) return;
+        if (helpers == 0) return;
         m_frameOpen = true;
         ++m_frameNumber;
         m_work.notify_all();
@@ -84,13 +84,13 @@ public:
 private:
     // Makes `wanted` helpers exist: fewer are ended and made again; more are
     // created until the system refuses one, after which no further attempt is
-    // made until the helpers are ended.
-    void SizeHelpers(int wanted) {
+    // made until the helpers are ended. Returns how many exist.
+    int SizeHelpers(int wanted) {
         int count = 0;
         {
             std::lock_guard helpersGuard(m_helpersLock);
             count = static_cast<int>(m_helpers.size());
-            if (count == wanted || (count < wanted && m_refused)) return;
+            if (count == wanted || (count < wanted && m_refused)) return count;
         }
         if (count > wanted) EndHelpers();
         std::lock_guard helpersGuard(m_helpersLock);
@@ -99,10 +99,11 @@ private:
                 StartThreadAtCallerPriority([this] { HelperLoop(); });
             if (!helper) {
                 m_refused = true;
-                return;
+                break;
             }
             m_helpers.push_back(std::move(*helper));
         }
+        return static_cast<int>(m_helpers.size());
     }
 
     void HelperLoop() {
