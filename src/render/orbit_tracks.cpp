@@ -12,6 +12,7 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "render/pacing.h"
+#include "render/set_kernel.h"
 
 namespace kelvo {
 
@@ -263,8 +264,10 @@ void PlotDepthPoint(const SetFrame& frame, Complex z, std::int32_t iteration) {
 
 // Drawing 5: a short curve of N + 1 points from z_s back toward z_(s-1):
 // alternately images X(Q) + c of a point Q moving from z_(s-1) toward z_s and
-// midpoints of neighbours, in the grey ramp.
-void PlotSoftCurve(const SetFrame& frame, std::int32_t iteration, Complex z, Complex c) {
+// midpoints of neighbours, in the grey ramp. `imageOf(Q)` gives X(Q) + c; it
+// is called for Q in the order the points move.
+template <typename ImageOf>
+void PlotSoftCurve(const SetFrame& frame, std::int32_t iteration, Complex z, ImageOf&& imageOf) {
     const std::int32_t subSteps = frame.subSteps;
     const Complex step =
         Scale(Subtract(z, g_previousIterate), 1 / (static_cast<double>(subSteps) * 1.2));
@@ -278,16 +281,17 @@ void PlotSoftCurve(const SetFrame& frame, std::int32_t iteration, Complex z, Com
             point = image;
         } else {
             moving = Add(moving, step);
-            image = Add(ExponentStep(moving, frame.intExponent, frame.exponent), c);
+            image = imageOf(moving);
             const Complex sum = Add(point, image);
             point = Complex{sum.re / 2, sum.im / 2};
         }
     }
 }
 
-void PlotIterate(const SetFrame& frame, std::int32_t iteration, Complex z, Complex c) {
+template <typename ImageOf>
+void PlotIterate(const SetFrame& frame, std::int32_t iteration, Complex z, ImageOf&& imageOf) {
     if (frame.drawing == 5) {
-        if (iteration >= 2) PlotSoftCurve(frame, iteration, z, c);
+        if (iteration >= 2) PlotSoftCurve(frame, iteration, z, imageOf);
         g_previousIterate = z;
         return;
     }
@@ -425,13 +429,110 @@ void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row)
 // 5. Rows
 // ---------------------------------------------------------------------------
 
-void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
-    const double rowValue = GridRowValue(frame, row);
+namespace {
+
+// Drawing 5's images X(Q) + c of the moving points of one group of columns,
+// computed together in the kernel's lanes beforehand and handed out in the
+// order the plotting asks for them. The moving points are found here with the
+// same operations the plotting uses, so each image belongs to the point the
+// plotting has reached.
+class SoftCurveImages {
+public:
+    // Room for 8 lanes of 4 curves (limit 5) of up to 8 images (N = 16).
+    static constexpr int kCapacity = kMaxKernelLanes * 4 * 8;
+
+    // False when the group needs more room; the plotting then computes each
+    // image itself.
+    bool Compute(KernelPath path, const SetFrame& frame, const KernelStep& step,
+                 const Complex* parameters, const Escape* escapes, int count,
+                 const KernelOrbit& orbit) {
+        const std::int32_t perCurve = (frame.subSteps + 1) / 2;
+        int total = 0;
+        for (int lane = 0; lane < count; ++lane) {
+            total += std::max(escapes[lane].iterations - 1, 0) * perCurve;
+        }
+        m_next = 0;
+        if (total > kCapacity) return false;
+        int index = 0;
+        for (int lane = 0; lane < count; ++lane) {
+            for (std::int32_t s = 2; s <= escapes[lane].iterations; ++s) {
+                const Complex previous = orbit.iterates[s - 2][lane];
+                const Complex z = orbit.iterates[s - 1][lane];
+                const Complex move =
+                    Scale(Subtract(z, previous), 1 / (static_cast<double>(frame.subSteps) * 1.2));
+                Complex moving = previous;
+                for (std::int32_t k = 0; k < perCurve; ++k) {
+                    moving = Add(moving, move);
+                    m_points[index] = moving;
+                    m_parameters[index] = parameters[lane];
+                    ++index;
+                }
+            }
+        }
+        StepPoints(path, m_points, m_parameters, total, step, m_images);
+        return true;
+    }
+    Complex Next() { return m_images[m_next++]; }
+
+private:
+    Complex m_points[kCapacity];
+    Complex m_parameters[kCapacity];
+    Complex m_images[kCapacity];
+    int m_next = 0;
+};
+
+// Today's loop, one parameter at a time: the reference the kernel paths equal.
+void ComputeTrackRowOneByOne(const SetFrame& frame, double rowValue) {
     for (std::int32_t column = 0; column < frame.columns; ++column) {
         const Complex c = GridParameter(frame, rowValue, GridColumnValue(frame, column));
-        IterateParameter(c, frame.iterationLimit, frame.intExponent, frame.exponent,
-                         [&frame, c](std::int32_t s, Complex z) { PlotIterate(frame, s, z, c); });
+        const auto imageOf = [&frame, c](Complex point) {
+            return Add(ExponentStep(point, frame.intExponent, frame.exponent), c);
+        };
+        IterateParameter(
+            c, frame.iterationLimit, frame.intExponent, frame.exponent,
+            [&frame, &imageOf](std::int32_t s, Complex z) { PlotIterate(frame, s, z, imageOf); });
         if (g_request.load(std::memory_order_relaxed) != 0) return;
+    }
+}
+
+}  // namespace
+
+void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
+    const double rowValue = GridRowValue(frame, row);
+    const KernelPath path = CurrentKernelPath();
+    if (path == KernelPath::Reference || frame.iterationLimit > kMaxRecordedIterations) {
+        ComputeTrackRowOneByOne(frame, rowValue);
+        return;
+    }
+    // The orbits of a group of columns come from the kernel's lanes; they are
+    // plotted afterwards column by column, iterate by iterate, exactly as the
+    // loop above plots them, because plotting depends on its order.
+    const KernelStep step{frame.iterationLimit, frame.intExponent, frame.exponent};
+    const std::int32_t lanes = KernelLaneCount(path);
+    KernelOrbit orbit;
+    SoftCurveImages softImages;
+    for (std::int32_t column = 0; column < frame.columns; column += lanes) {
+        const std::int32_t count = std::min(lanes, frame.columns - column);
+        Complex parameters[kMaxKernelLanes];
+        Escape escapes[kMaxKernelLanes];
+        for (std::int32_t i = 0; i < count; ++i) {
+            parameters[i] = GridParameter(frame, rowValue, GridColumnValue(frame, column + i));
+        }
+        IterateLanes(path, parameters, count, step, escapes, &orbit);
+        const bool imagesReady = frame.drawing == 5 && softImages.Compute(path, frame, step,
+                                                                          parameters, escapes,
+                                                                          count, orbit);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const Complex c = parameters[i];
+            const auto imageOf = [&frame, &softImages, imagesReady, c](Complex point) {
+                if (imagesReady) return softImages.Next();
+                return Add(ExponentStep(point, frame.intExponent, frame.exponent), c);
+            };
+            for (std::int32_t s = 1; s <= escapes[i].iterations; ++s) {
+                PlotIterate(frame, s, orbit.iterates[s - 1][i], imageOf);
+            }
+            if (g_request.load(std::memory_order_relaxed) != 0) return;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "render/orbit_tracks.h"
 #include "render/pacing.h"
 #include "render/row_pool.h"
+#include "render/set_kernel.h"
 
 namespace kelvo {
 
@@ -46,21 +47,31 @@ std::int32_t SetDrawingOf(std::uint32_t mode) {
     return index <= 2 ? static_cast<std::int32_t>(index) : 0;
 }
 
-// Colours grid row J of a plain drawing into picture row J; a pending request
-// or a stop of the row pool makes it abandon the row. The row pool's helpers
-// call it too, for other rows at the same time: it writes only its own row.
+// Colours grid row J of a plain drawing into picture row J, a batch of columns
+// at a time (one column on the reference path); a pending request or a stop
+// of the row pool makes it abandon the row. The row pool's helpers call it
+// too, for other rows at the same time: it writes only its own row and keeps
+// no state of its own.
 void ComputePlainRow(const SetFrame& frame, std::int32_t row) {
     const double y = GridRowValue(frame, row);
     std::uint32_t* pixels = g_pixels + static_cast<std::ptrdiff_t>(row) * frame.width;
-    for (std::int32_t column = 0; column < frame.columns; ++column) {
-        const double x = GridColumnValue(frame, column);
-        const Escape escape =
-            IterateParameter(Complex{x, y}, frame.iterationLimit, frame.intExponent, frame.exponent,
-                             [](std::int32_t, Complex) {});
+    const KernelPath path = CurrentKernelPath();
+    const KernelStep step{frame.iterationLimit, frame.intExponent, frame.exponent};
+    const std::int32_t lanes = KernelLaneCount(path);
+    for (std::int32_t column = 0; column < frame.columns; column += lanes) {
+        const std::int32_t count = std::min(lanes, frame.columns - column);
+        Complex parameters[kMaxKernelLanes];
+        Escape escapes[kMaxKernelLanes];
+        for (std::int32_t i = 0; i < count; ++i) {
+            parameters[i] = Complex{GridColumnValue(frame, column + i), y};
+        }
+        IterateLanes(path, parameters, count, step, escapes, nullptr);
         // The unlocked peek: a request makes the thread give up the row at once.
         if (RowShouldBeAbandoned()) return;
-        pixels[column] =
-            PlainPixel(frame.drawing, escape, frame.iterationLimit, x, y, frame.intExponent);
+        for (std::int32_t i = 0; i < count; ++i) {
+            pixels[column + i] = PlainPixel(frame.drawing, escapes[i], frame.iterationLimit,
+                                            parameters[i].re, y, frame.intExponent);
+        }
     }
 }
 

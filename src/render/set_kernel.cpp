@@ -1,0 +1,181 @@
+// The choice of the kernel path and the calls into the per-processor kernels.
+// This unit is built for the baseline processor; it only enters a kernel
+// built for a newer one after asking the processor whether it has the
+// instructions.
+
+#include "render/set_kernel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "render/set_kernel_paths.h"
+
+namespace kelvo {
+
+static_assert(kKernelLaneSlots == kMaxKernelLanes);
+static_assert(kKernelOrbitSlots == kMaxRecordedIterations);
+
+double KernelRealPower(double base, double exponent) { return std::pow(base, exponent); }
+
+namespace {
+
+std::atomic<KernelPath>& PathInUse() {
+    static std::atomic<KernelPath> path{FastestKernelPath()};
+    return path;
+}
+
+using IterateFunction = void (*)(LaneRecord&, LaneOrbit*);
+using StepFunction = void (*)(StepRecord&);
+
+IterateFunction IterateFunctionOf(KernelPath path) {
+    switch (path) {
+        case KernelPath::Avx512:
+            return kernel_avx512::IterateLanes;
+        case KernelPath::Avx2:
+            return kernel_avx2::IterateLanes;
+        default:
+            return kernel_sse2::IterateLanes;
+    }
+}
+
+StepFunction StepFunctionOf(KernelPath path) {
+    switch (path) {
+        case KernelPath::Avx512:
+            return kernel_avx512::StepLanes;
+        case KernelPath::Avx2:
+            return kernel_avx2::StepLanes;
+        default:
+            return kernel_sse2::StepLanes;
+    }
+}
+
+}  // namespace
+
+bool KernelPathSupported(KernelPath path) {
+    switch (path) {
+        case KernelPath::Reference:
+        case KernelPath::Baseline:
+            return true;
+        case KernelPath::Avx2:
+            // The library's AVX2 functions use fused multiply-adds inside.
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        case KernelPath::Avx512:
+            return __builtin_cpu_supports("avx512f");
+    }
+    return false;
+}
+
+KernelPath FastestKernelPath() {
+    for (const KernelPath path : {KernelPath::Avx512, KernelPath::Avx2}) {
+        if (KernelPathSupported(path)) return path;
+    }
+    return KernelPath::Baseline;
+}
+
+KernelPath CurrentKernelPath() { return PathInUse().load(std::memory_order_relaxed); }
+
+bool SetKernelPath(KernelPath path) {
+    if (!KernelPathSupported(path)) return false;
+    PathInUse().store(path, std::memory_order_relaxed);
+    return true;
+}
+
+int KernelLaneCount(KernelPath path) {
+    switch (path) {
+        case KernelPath::Baseline:
+            return 2;
+        case KernelPath::Avx2:
+            return 4;
+        case KernelPath::Avx512:
+            return 8;
+        case KernelPath::Reference:
+            break;
+    }
+    return 1;
+}
+
+const char* KernelPathName(KernelPath path) {
+    switch (path) {
+        case KernelPath::Baseline:
+            return "baseline";
+        case KernelPath::Avx2:
+            return "avx2";
+        case KernelPath::Avx512:
+            return "avx512";
+        case KernelPath::Reference:
+            break;
+    }
+    return "reference";
+}
+
+void IterateLanes(KernelPath path, const Complex* parameters, int count, const KernelStep& step,
+                  Escape* escapes, KernelOrbit* orbit) {
+    const bool recordable = orbit == nullptr || step.limit <= kMaxRecordedIterations;
+    if (path == KernelPath::Reference || !recordable) {
+        // One parameter at a time through the scalar loop.
+        for (int i = 0; i < count; ++i) {
+            escapes[i] = IterateParameter(parameters[i], step.limit, step.intExponent,
+                                          step.exponent, [orbit, i](std::int32_t s, Complex z) {
+                                              if (orbit != nullptr && s <= kMaxRecordedIterations) {
+                                                  orbit->iterates[s - 1][i] = z;
+                                              }
+                                          });
+        }
+        return;
+    }
+    LaneRecord lanes;
+    lanes.count = std::min(count, KernelLaneCount(path));
+    lanes.limit = step.limit;
+    lanes.intExponent = step.intExponent;
+    lanes.exponent = step.exponent;
+    for (int i = 0; i < lanes.count; ++i) {
+        lanes.parameterRe[i] = parameters[i].re;
+        lanes.parameterIm[i] = parameters[i].im;
+    }
+    // The orbit is recorded into plain arrays and copied out only for the
+    // iterations each lane made.
+    LaneOrbit recorded;
+    IterateFunctionOf(path)(lanes, orbit != nullptr ? &recorded : nullptr);
+    for (int i = 0; i < lanes.count; ++i) {
+        Escape& escape = escapes[i];
+        escape.iterations = lanes.iterations[i];
+        escape.previousNorm = lanes.previousNorm[i];
+        escape.norm = lanes.norm[i];
+        escape.last = Complex{lanes.lastRe[i], lanes.lastIm[i]};
+        if (orbit == nullptr) continue;
+        for (std::int32_t s = 0; s < escape.iterations; ++s) {
+            orbit->iterates[s][i] = Complex{recorded.re[s][i], recorded.im[s][i]};
+        }
+    }
+}
+
+void StepPoints(KernelPath path, const Complex* points, const Complex* parameters, int count,
+                const KernelStep& step, Complex* images) {
+    if (path == KernelPath::Reference) {
+        for (int i = 0; i < count; ++i) {
+            images[i] = Add(ExponentStep(points[i], step.intExponent, step.exponent), parameters[i]);
+        }
+        return;
+    }
+    const StepFunction stepLanes = StepFunctionOf(path);
+    const int lanes = KernelLaneCount(path);
+    StepRecord record;
+    record.intExponent = step.intExponent;
+    record.exponent = step.exponent;
+    for (int first = 0; first < count; first += lanes) {
+        record.count = std::min(lanes, count - first);
+        for (int i = 0; i < record.count; ++i) {
+            record.pointRe[i] = points[first + i].re;
+            record.pointIm[i] = points[first + i].im;
+            record.parameterRe[i] = parameters[first + i].re;
+            record.parameterIm[i] = parameters[first + i].im;
+        }
+        stepLanes(record);
+        for (int i = 0; i < record.count; ++i) {
+            images[first + i] = Complex{record.imageRe[i], record.imageIm[i]};
+        }
+    }
+}
+
+}  // namespace kelvo

@@ -1,0 +1,73 @@
+#pragma once
+
+// The vectorised escape iteration of the set drawings: several parameters of
+// a row iterated side by side in the lanes of a vector of doubles, with the
+// same results as IterateParameter and ExponentStep (render/set_math.h,
+// render/set_renderer.h) for every lane.
+//
+// Rules for callers:
+// - One path serves the whole process; it is chosen once from the processor
+//   and may be changed by tests and benchmarks with SetKernelPath (an atomic,
+//   so a render thread may read it while a test thread waits).
+// - Whole-number exponents give results equal bit for bit to the scalar code:
+//   square-and-multiply with the same operation order, and the C library's pow
+//   for real iterates. With a real exponent the lanes use vector exp, log,
+//   atan2 and sincos, which may differ from the C library's in the last bit.
+// - No function here keeps state between calls, so two threads may iterate
+//   different parameters at the same time.
+
+#include <cstdint>
+
+#include "render/set_math.h"
+#include "render/set_renderer.h"
+
+namespace kelvo {
+
+// Reference: today's scalar loop, one parameter at a time. Baseline: 2 lanes
+// of SSE2, which every x86-64 processor has. Avx2: 4 lanes. Avx512: 8 lanes.
+enum class KernelPath { Reference, Baseline, Avx2, Avx512 };
+
+inline constexpr int kMaxKernelLanes = 8;
+// Iterates a recorded orbit holds per lane; the tracks drawings need at most 48.
+inline constexpr int kMaxRecordedIterations = 64;
+
+// Whether this processor can run `path`.
+bool KernelPathSupported(KernelPath path);
+// The widest path this processor supports.
+KernelPath FastestKernelPath();
+// The path in use; FastestKernelPath() until SetKernelPath changes it.
+KernelPath CurrentKernelPath();
+// Uses `path` from now on; returns false, and changes nothing, when the
+// processor cannot run it.
+bool SetKernelPath(KernelPath path);
+// Parameters iterated at once: 1, 2, 4 or 8.
+int KernelLaneCount(KernelPath path);
+// "reference", "baseline", "avx2" or "avx512".
+const char* KernelPathName(KernelPath path);
+
+// The fixed values of an iteration: limit u, integer exponent (0: the real
+// exponent is used) and real exponent t.
+struct KernelStep {
+    std::int32_t limit;
+    std::int32_t intExponent;
+    double exponent;
+};
+
+// Every iterate of each lane, [iteration - 1][lane]; only iterations 1 to the
+// lane's escape iteration are written.
+struct KernelOrbit {
+    Complex iterates[kMaxRecordedIterations][kMaxKernelLanes];
+};
+
+// Iterates `count` parameters (1 to KernelLaneCount(path)) as IterateParameter
+// does each: escapes[i] gets s, q, m and the last z of parameters[i]. With an
+// orbit, the iterates are recorded too (the limit must then be at most
+// kMaxRecordedIterations).
+void IterateLanes(KernelPath path, const Complex* parameters, int count, const KernelStep& step,
+                  Escape* escapes, KernelOrbit* orbit);
+
+// images[i] = ExponentStep(points[i]) + parameters[i] for any `count`.
+void StepPoints(KernelPath path, const Complex* points, const Complex* parameters, int count,
+                const KernelStep& step, Complex* images);
+
+}  // namespace kelvo

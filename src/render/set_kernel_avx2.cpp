@@ -1,0 +1,37 @@
+// The escape iteration in 4 lanes of AVX2. Built with -mavx2 (see
+// render/CMakeLists.txt); called only on processors that have AVX2 and FMA,
+// which the library's vector functions use.
+
+#include <sleef.h>
+
+#include <cstdint>
+
+#include "render/set_kernel_paths.h"
+
+namespace kelvo {
+namespace {
+
+struct Lanes {
+    using Vec = __m256d;
+    static constexpr int kCount = 4;
+    static Vec Exp(Vec value) { return Sleef_expd4_u10avx2(value); }
+    static Vec Log(Vec value) { return Sleef_logd4_u10avx2(value); }
+    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d4_u10avx2(y, x); }
+    static Vec Sqrt(Vec value) { return _mm256_sqrt_pd(value); }
+    static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
+        const Sleef___m256d_2 both = Sleef_sincosd4_u10avx2(angle);
+        sine = both.x;
+        cosine = both.y;
+    }
+};
+
+#include "render/set_kernel_body.inc"
+
+}  // namespace
+
+namespace kernel_avx2 {
+void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) { IterateBody(lanes, orbit); }
+void StepLanes(StepRecord& points) { StepBody(points); }
+}  // namespace kernel_avx2
+
+}  // namespace kelvo

@@ -1,0 +1,36 @@
+// The escape iteration in 8 lanes of AVX-512F. Built with -mavx512f (see
+// render/CMakeLists.txt); called only on processors that have AVX-512F.
+
+#include <sleef.h>
+
+#include <cstdint>
+
+#include "render/set_kernel_paths.h"
+
+namespace kelvo {
+namespace {
+
+struct Lanes {
+    using Vec = __m512d;
+    static constexpr int kCount = 8;
+    static Vec Exp(Vec value) { return Sleef_expd8_u10avx512f(value); }
+    static Vec Log(Vec value) { return Sleef_logd8_u10avx512f(value); }
+    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d8_u10avx512f(y, x); }
+    static Vec Sqrt(Vec value) { return _mm512_sqrt_pd(value); }
+    static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
+        const Sleef___m512d_2 both = Sleef_sincosd8_u10avx512f(angle);
+        sine = both.x;
+        cosine = both.y;
+    }
+};
+
+#include "render/set_kernel_body.inc"
+
+}  // namespace
+
+namespace kernel_avx512 {
+void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) { IterateBody(lanes, orbit); }
+void StepLanes(StepRecord& points) { StepBody(points); }
+}  // namespace kernel_avx512
+
+}  // namespace kelvo

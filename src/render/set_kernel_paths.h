@@ -1,0 +1,64 @@
+#pragma once
+
+// The entry points of the per-processor kernels (render/set_kernel_*.cpp) and
+// the one scalar helper they call back into. Only render/set_kernel.cpp calls
+// the entry points, after checking that the processor has the instructions.
+//
+// The records here are plain data with no constructors or member initialisers:
+// the per-processor units must not create any inline function that baseline
+// code shares, or the linker could keep their copy, built for a newer
+// processor, for everyone.
+
+#include <cstdint>
+
+namespace kelvo {
+
+inline constexpr int kKernelLaneSlots = 8;
+inline constexpr int kKernelOrbitSlots = 64;
+
+// Per-lane input and output of an iteration.
+struct LaneRecord {
+    std::int32_t count;  // lanes in use, from lane 0
+    std::int32_t limit;
+    std::int32_t intExponent;
+    double exponent;
+    double parameterRe[kKernelLaneSlots], parameterIm[kKernelLaneSlots];
+    std::int32_t iterations[kKernelLaneSlots];
+    double previousNorm[kKernelLaneSlots], norm[kKernelLaneSlots];
+    double lastRe[kKernelLaneSlots], lastIm[kKernelLaneSlots];
+};
+
+// Recorded iterates, [iteration - 1][lane].
+struct LaneOrbit {
+    double re[kKernelOrbitSlots][kKernelLaneSlots];
+    double im[kKernelOrbitSlots][kKernelLaneSlots];
+};
+
+// Input and output of StepPoints for one group of lanes.
+struct StepRecord {
+    std::int32_t count;
+    std::int32_t intExponent;
+    double exponent;
+    double pointRe[kKernelLaneSlots], pointIm[kKernelLaneSlots];
+    double parameterRe[kKernelLaneSlots], parameterIm[kKernelLaneSlots];
+    double imageRe[kKernelLaneSlots], imageIm[kKernelLaneSlots];
+};
+
+// The C library's pow, compiled for the baseline processor: the kernels use it
+// for real iterates, exactly as ExponentStep does.
+double KernelRealPower(double base, double exponent);
+
+namespace kernel_sse2 {
+void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
+void StepLanes(StepRecord& points);
+}  // namespace kernel_sse2
+namespace kernel_avx2 {
+void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
+void StepLanes(StepRecord& points);
+}  // namespace kernel_avx2
+namespace kernel_avx512 {
+void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
+void StepLanes(StepRecord& points);
+}  // namespace kernel_avx512
+
+}  // namespace kelvo

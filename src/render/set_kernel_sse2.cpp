@@ -1,0 +1,36 @@
+// The escape iteration in 2 lanes of SSE2, which every x86-64 processor has:
+// the path that always runs. Built with the project's baseline flags.
+
+#include <sleef.h>
+
+#include <cstdint>
+
+#include "render/set_kernel_paths.h"
+
+namespace kelvo {
+namespace {
+
+struct Lanes {
+    using Vec = __m128d;
+    static constexpr int kCount = 2;
+    static Vec Exp(Vec value) { return Sleef_expd2_u10sse2(value); }
+    static Vec Log(Vec value) { return Sleef_logd2_u10sse2(value); }
+    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d2_u10sse2(y, x); }
+    static Vec Sqrt(Vec value) { return _mm_sqrt_pd(value); }
+    static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
+        const Sleef___m128d_2 both = Sleef_sincosd2_u10sse2(angle);
+        sine = both.x;
+        cosine = both.y;
+    }
+};
+
+#include "render/set_kernel_body.inc"
+
+}  // namespace
+
+namespace kernel_sse2 {
+void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) { IterateBody(lanes, orbit); }
+void StepLanes(StepRecord& points) { StepBody(points); }
+}  // namespace kernel_sse2
+
+}  // namespace kelvo

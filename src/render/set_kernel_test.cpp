@@ -1,0 +1,3 @@
+#include "render/set_kernel.h"
+
+#include <gtest/gtest.h>
