@@ -1,3 +1,313 @@
+// The vectorised escape kernel against the scalar loop it replaces: lane by
+// lane for a table of parameters, and whole frames of all six set drawings
+// pixel by pixel, on every kernel path this processor can run.
+
 #include "render/set_kernel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/mode.h"
+#include "render/orbit_tracks.h"
+#include "render/render_test_support.h"
+
+namespace kelvo {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The vector paths this processor can run; the baseline is always among them.
+std::vector<KernelPath> VectorPaths() {
+    std::vector<KernelPath> paths;
+    for (const KernelPath path : {KernelPath::Baseline, KernelPath::Avx2, KernelPath::Avx512}) {
+        if (KernelPathSupported(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+// Puts the process's kernel path back when a test ends.
+class KernelPathGuard {
+public:
+    KernelPathGuard() : m_saved(CurrentKernelPath()) {}
+    ~KernelPathGuard() { SetKernelPath(m_saved); }
+    KernelPathGuard(const KernelPathGuard&) = delete;
+    KernelPathGuard& operator=(const KernelPathGuard&) = delete;
+
+private:
+    KernelPath m_saved;
+};
+
+// Equal bit for bit; any two NaNs count as equal, since only "is NaN" matters.
+bool SameDouble(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// --- Lanes against IterateParameter ------------------------------------------
+
+// Ordinary points inside and outside, the origin, real parameters (whose
+// iterates stay real and go through pow), huge and tiny values, and parameters
+// whose orbits overflow to infinity or NaN.
+const Complex kParameters[] = {
+    {0.0, 0.0},      {-0.0, 0.0},        {0.3, 0.5},        {-0.75, 0.1},     {-1.5, 0.0},
+    {-2.0, 0.0},     {-0.7, 0.0},        {0.25, 0.0},       {1e200, 1e200},   {1e300, 0.0},
+    {-1e308, 1e308}, {1e-310, -1e-310},  {0.0, 1e-300},     {0.0, 1.0},       {-0.1, 0.65},
+    {0.35, -0.35},   {-1.25, -0.2},      {0.27, 0.006},     {1.5, -1.5},      {-0.5, 0.56},
+    {0.0, -0.8},     {-1.76, 0.0001},    {2.0, 0.0},        {0.1, 1e-15},
+};
+
+struct StepCase {
+    std::int32_t intExponent;
+    double exponent;
+};
+
+// Runs IterateLanes over the whole table in groups of the path's width (the
+// last group short) and checks each lane against IterateParameter: s exactly;
+// q, m, z and every recorded iterate bit for bit, or within `tolerance`
+// (relative) when the exponent is real.
+void ExpectLanesMatchTheScalarLoop(KernelPath path, const StepCase& step, std::int32_t limit,
+                                   double tolerance) {
+    const int count = static_cast<int>(std::size(kParameters));
+    const int lanes = KernelLaneCount(path);
+    const KernelStep kernelStep{limit, step.intExponent, step.exponent};
+    const auto close = [tolerance](double expected, double actual) {
+        if (tolerance == 0.0 || !std::isfinite(expected)) return SameDouble(expected, actual);
+        return std::fabs(expected - actual) <= tolerance * std::max(1.0, std::fabs(expected));
+    };
+    for (int first = 0; first < count; first += lanes) {
+        const int group = std::min(lanes, count - first);
+        Escape escapes[kMaxKernelLanes];
+        KernelOrbit orbit;
+        IterateLanes(path, kParameters + first, group, kernelStep, escapes, &orbit);
+        for (int i = 0; i < group; ++i) {
+            const Complex c = kParameters[first + i];
+            std::vector<Complex> iterates;
+            const Escape expected =
+                IterateParameter(c, limit, step.intExponent, step.exponent,
+                                 [&iterates](std::int32_t, Complex z) { iterates.push_back(z); });
+            const Escape& actual = escapes[i];
+            SCOPED_TRACE(std::string(KernelPathName(path)) + " c = (" + std::to_string(c.re) +
+                         ", " + std::to_string(c.im) + ") n = " +
+                         std::to_string(step.intExponent) + " t = " + std::to_string(step.exponent));
+            ASSERT_EQ(actual.iterations, expected.iterations);
+            EXPECT_TRUE(close(expected.previousNorm, actual.previousNorm));
+            EXPECT_TRUE(close(expected.norm, actual.norm));
+            EXPECT_TRUE(close(expected.last.re, actual.last.re));
+            EXPECT_TRUE(close(expected.last.im, actual.last.im));
+            for (std::size_t s = 0; s < iterates.size(); ++s) {
+                EXPECT_TRUE(close(iterates[s].re, orbit.iterates[s][i].re)) << "iterate " << s + 1;
+                EXPECT_TRUE(close(iterates[s].im, orbit.iterates[s][i].im)) << "iterate " << s + 1;
+            }
+        }
+    }
+}
+
+TEST(KernelLanesTest, WholeExponentsEqualTheScalarLoopBitForBit) {
+    for (const KernelPath path : VectorPaths()) {
+        for (const std::int32_t n : {2, 3, -2, 7, 1, -1}) {
+            for (const std::int32_t limit : {32, 6, 0}) {
+                ExpectLanesMatchTheScalarLoop(path, {n, 0.0}, limit, 0.0);
+            }
+        }
+    }
+}
+
+TEST(KernelLanesTest, RealExponentsAgreeWithinRoundingAndKeepPowOnTheRealAxis) {
+    // A few iterations only, so that rounding differences of the vector
+    // exp, log, atan2 and sincos cannot grow into a different escape.
+    for (const KernelPath path : VectorPaths()) {
+        for (const double t : {2.5, 1.37, -0.5, 0.0}) {
+            ExpectLanesMatchTheScalarLoop(path, {0, t}, 3, 1e-13);
+        }
+    }
+    // Real parameters keep real iterates, which take the C library's pow:
+    // bit for bit, NaN for a negative base and +infinity for pow(0, t < 0).
+    const Complex reals[] = {{-0.7, 0.0}, {0.25, 0.0}, {-1.5, 0.0}, {0.0, 0.0}};
+    for (const KernelPath path : VectorPaths()) {
+        for (const double t : {2.5, 1.37, -0.5, 0.0}) {
+            Escape escapes[4];
+            IterateLanes(path, reals, std::min(4, KernelLaneCount(path)), {32, 0, t}, escapes,
+                         nullptr);
+            for (int i = 0; i < std::min(4, KernelLaneCount(path)); ++i) {
+                const Escape expected =
+                    IterateParameter(reals[i], 32, 0, t, [](std::int32_t, Complex) {});
+                EXPECT_EQ(escapes[i].iterations, expected.iterations) << t;
+                EXPECT_TRUE(SameDouble(escapes[i].norm, expected.norm)) << t << " " << i;
+                EXPECT_TRUE(SameDouble(escapes[i].last.re, expected.last.re)) << t << " " << i;
+            }
+        }
+    }
+}
+
+TEST(KernelLanesTest, NegativeRealExponentEscapesAtOnceThroughPowOfZero) {
+    for (const KernelPath path : VectorPaths()) {
+        Escape escapes[kMaxKernelLanes];
+        IterateLanes(path, kParameters, KernelLaneCount(path), {32, 0, -0.5}, escapes, nullptr);
+        for (int i = 0; i < KernelLaneCount(path); ++i) {
+            EXPECT_EQ(escapes[i].iterations, 1);
+            EXPECT_EQ(escapes[i].norm, kInfinity);
+            EXPECT_EQ(escapes[i].previousNorm, 0.0);
+        }
+    }
+}
+
+TEST(KernelLanesTest, StepPointsEqualsExponentStepPlusParameter) {
+    std::vector<Complex> points;
+    std::vector<Complex> parameters;
+    for (const Complex p : kParameters) {
+        points.push_back(p);
+        parameters.push_back(Complex{p.im, -p.re});
+    }
+    const int count = static_cast<int>(points.size());
+    for (const KernelPath path : VectorPaths()) {
+        for (const std::int32_t n : {2, 3, -2, 7}) {
+            std::vector<Complex> images(points.size());
+            StepPoints(path, points.data(), parameters.data(), count, {0, n, 0.0}, images.data());
+            for (int i = 0; i < count; ++i) {
+                const Complex expected = Add(ExponentStep(points[i], n, 0.0), parameters[i]);
+                EXPECT_TRUE(SameDouble(images[i].re, expected.re)) << KernelPathName(path) << i;
+                EXPECT_TRUE(SameDouble(images[i].im, expected.im)) << KernelPathName(path) << i;
+            }
+        }
+    }
+}
+
+// --- Whole frames against the reference path ------------------------------
+
+struct FrameCase {
+    std::uint32_t drawing;
+    std::uint32_t options;
+    int side;
+};
+
+std::string CaseName(const FrameCase& frameCase) {
+    return "drawing" + std::to_string(frameCase.drawing) + "_options" +
+           std::to_string(frameCase.options >> 16) + "_side" + std::to_string(frameCase.side);
+}
+
+// Draws frames of one drawing on the test thread, from the same starting
+// picture, on a chosen kernel path.
+class KernelFrameTest : public render_test::RenderFixture,
+                        public ::testing::WithParamInterface<FrameCase> {
+protected:
+    void SetUp() override {
+        SetUpPicture(GetParam().side);
+        g_request = 0;
+    }
+
+    std::vector<std::uint32_t> Draw(KernelPath path, double exponent) {
+        EXPECT_TRUE(SetKernelPath(path));
+        const FrameCase& frameCase = GetParam();
+        m_dialog.m_mode = frameCase.drawing | KindOfDrawing(frameCase.drawing) | frameCase.options;
+        m_dialog.m_number = 1;
+        const int area = frameCase.side * frameCase.side;
+        std::fill_n(Pixels(), area, SetBackgroundColor(static_cast<std::int32_t>(frameCase.drawing)));
+        EXPECT_EQ(DrawSetFrame(m_dialog, 0, exponent, FramePacing::Unpaced), 0u);
+        return std::vector<std::uint32_t>(Pixels(), Pixels() + area);
+    }
+
+    KernelPathGuard m_pathGuard;
+};
+
+// Pixels where two pictures differ.
+std::vector<int> DifferingPixels(const std::vector<std::uint32_t>& expected,
+                                 const std::vector<std::uint32_t>& actual) {
+    std::vector<int> differing;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != actual[i]) differing.push_back(static_cast<int>(i));
+    }
+    return differing;
+}
+
+TEST_P(KernelFrameTest, WholeExponentsGiveTheReferenceFramePixelForPixel) {
+    for (const double exponent : {2.0, 3.0, -2.0, 7.0}) {
+        const std::vector<std::uint32_t> reference = Draw(KernelPath::Reference, exponent);
+        for (const KernelPath path : VectorPaths()) {
+            const std::vector<int> differing = DifferingPixels(reference, Draw(path, exponent));
+            EXPECT_TRUE(differing.empty())
+                << KernelPathName(path) << " p = " << exponent << ": " << differing.size()
+                << " pixels differ, the first at " << differing.front();
+        }
+    }
+}
+
+const FrameCase kWholeExponentCases[] = {
+    {0, 0, 134},
+    {1, 0, 205},
+    {2, 0, 134},
+    {2, 0, 205},
+    {3, 0, 134},
+    {3, MODE_OPT_RADIO | MODE_OPT_B, 205},
+    {4, 0, 205},
+    {4, MODE_OPT_RADIO | MODE_OPT_B, 134},
+    {5, 0, 134},
+    {5, MODE_OPT_B | MODE_OPT_C, 134},
+    {5, MODE_OPT_RADIO, 134},
+};
+INSTANTIATE_TEST_SUITE_P(AllDrawings, KernelFrameTest, ::testing::ValuesIn(kWholeExponentCases),
+                         [](const auto& testCase) { return CaseName(testCase.param); });
+
+// --- Real exponents -------------------------------------------------------
+
+class KernelRealExponentTest : public KernelFrameTest {};
+
+// A parameter whose scalar pixel changes when the parameter moves by a few
+// parts in 10^9: its escape (or drawing 2's colour) is decided by rounding.
+bool DecidedByRounding(const SetFrame& frame, Complex c) {
+    const auto pixelOf = [&frame](Complex parameter) {
+        const Escape escape = IterateParameter(parameter, frame.iterationLimit, frame.intExponent,
+                                               frame.exponent, [](std::int32_t, Complex) {});
+        return PlainPixel(frame.drawing, escape, frame.iterationLimit, parameter.re,
+                          parameter.im, frame.intExponent);
+    };
+    const std::uint32_t pixel = pixelOf(c);
+    const double nudge = 4e-9 * std::max(1.0, std::hypot(c.re, c.im));
+    for (const Complex moved : {Complex{c.re + nudge, c.im}, Complex{c.re - nudge, c.im},
+                                Complex{c.re, c.im + nudge}, Complex{c.re, c.im - nudge}}) {
+        if (pixelOf(moved) != pixel) return true;
+    }
+    return false;
+}
+
+TEST_P(KernelRealExponentTest, AtMostOnePixelIn2000DiffersAndOnlyWhereRoundingDecides) {
+    const FrameCase& frameCase = GetParam();
+    const int side = frameCase.side;
+    const int allowed = side * side / 2000;
+    for (const double exponent : {2.5, 1.37, -0.5, 0.0}) {
+        const std::vector<std::uint32_t> reference = Draw(KernelPath::Reference, exponent);
+        const SetFrame frame = PrepareSetFrame(m_dialog, 0, exponent);
+        for (const KernelPath path : VectorPaths()) {
+            const std::vector<std::uint32_t> picture = Draw(path, exponent);
+            const std::vector<int> differing = DifferingPixels(reference, picture);
+            SCOPED_TRACE(std::string(KernelPathName(path)) + " t = " + std::to_string(exponent));
+            EXPECT_LE(static_cast<int>(differing.size()), allowed);
+            if (frame.tracks) continue;
+            const int axisRow = (side + 1) >> 1;
+            for (const int index : differing) {
+                const int row = index / side;
+                const int column = index % side;
+                EXPECT_NE(row, axisRow) << "the real axis must be exactly the scalar one";
+                const double y = GridRowValue(frame, row);
+                EXPECT_TRUE(DecidedByRounding(frame, Complex{GridColumnValue(frame, column), y}))
+                    << "pixel (" << column << ", " << row << ") differs but is no boundary case";
+            }
+        }
+    }
+}
+
+const FrameCase kRealExponentCases[] = {
+    {0, 0, 205}, {1, 0, 134}, {2, 0, 205}, {3, 0, 134}, {4, 0, 134}, {5, 0, 134},
+};
+INSTANTIATE_TEST_SUITE_P(AllDrawings, KernelRealExponentTest,
+                         ::testing::ValuesIn(kRealExponentCases),
+                         [](const auto& testCase) { return CaseName(testCase.param); });
+
+}  // namespace
+}  // namespace kelvo
