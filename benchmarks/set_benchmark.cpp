@@ -1,6 +1,9 @@
 // Whole frames of the set view at the largest picture (612 x 612), beside a
 // plain reference that computes the same grid with std::complex and std::pow,
 // so that one run shows the renderer's speed as a ratio to the obvious code.
+// Every frame benchmark here runs on one core and takes the kernel path as its
+// first argument: 0 the scalar reference loop, 1 baseline (SSE2), 2 AVX2,
+// 3 AVX-512F; a path the processor lacks is skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "render/orbit_tracks.h"
+#include "render/set_kernel.h"
 #include "render/set_renderer.h"
 
 namespace kelvo {
@@ -19,30 +23,48 @@ namespace {
 
 constexpr int kSide = kLargestSide;
 
-// One frame of set drawing range(0) at exponent range(1) / 10.
+// Measures whole frames as MeasureSetFrame does, on one core, with kernel path
+// `path`.
+void MeasureOnKernelPath(benchmark::State& state, std::int64_t path, std::uint32_t drawing,
+                         std::int64_t exponentTimesTen) {
+    const KernelPath kernelPath = static_cast<KernelPath>(path);
+    const KernelPath saved = CurrentKernelPath();
+    if (!SetKernelPath(kernelPath)) {
+        state.SkipWithError("this processor cannot run the kernel path");
+        return;
+    }
+    state.SetLabel(KernelPathName(kernelPath));
+    MeasureSetFrame(state, drawing, exponentTimesTen, 1);
+    SetKernelPath(saved);
+}
+
+// One frame of set drawing range(1) at exponent range(2) / 10 on kernel path
+// range(0).
 void SetFrame612(benchmark::State& state) {
-    MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(0)), state.range(1));
+    MeasureOnKernelPath(state, state.range(0), static_cast<std::uint32_t>(state.range(1)),
+                        state.range(2));
 }
 BENCHMARK(SetFrame612)
-    ->ArgNames({"drawing", "exponent_x10"})
-    ->Args({0, 30})
-    ->Args({0, 25})
-    ->Args({2, 30})
-    ->Args({2, 25})
+    ->ArgNames({"path", "drawing", "exponent_x10"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 2}, {25, 30, -20}})
     ->Unit(benchmark::kMillisecond);
 
-// One frame of the orbit tracks of drawing range(0) at exponent range(1) / 10,
-// with the passes over changed pixels (range(2) = 0) or, as the reference,
-// over the whole picture at every row (range(2) = 1).
+// One frame of the orbit tracks of drawing range(1) at exponent range(2) / 10
+// on kernel path range(0), with the passes over changed pixels (range(3) = 0)
+// or, as the reference, over the whole picture at every row (range(3) = 1).
 void TracksFrame612(benchmark::State& state) {
     g_trackPassScope =
-        state.range(2) != 0 ? TrackPassScope::WholePicture : TrackPassScope::ChangedPixels;
-    MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(0)), state.range(1));
+        state.range(3) != 0 ? TrackPassScope::WholePicture : TrackPassScope::ChangedPixels;
+    MeasureOnKernelPath(state, state.range(0), static_cast<std::uint32_t>(state.range(1)),
+                        state.range(2));
     g_trackPassScope = TrackPassScope::ChangedPixels;
 }
+// The scalar reference with both kinds of passes, and the kernel paths with
+// the changed-pixel passes.
 BENCHMARK(TracksFrame612)
-    ->ArgNames({"drawing", "exponent_x10", "whole_picture"})
-    ->ArgsProduct({{3, 4, 5}, {30, 25}, {0, 1}})
+    ->ArgNames({"path", "drawing", "exponent_x10", "whole_picture"})
+    ->ArgsProduct({{0}, {3, 4, 5}, {25, 30, -20}, {0, 1}})
+    ->ArgsProduct({{1, 2, 3}, {3, 4, 5}, {25, 30, -20}, {0}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -79,6 +101,7 @@ BENCHMARK(ReferenceFrame612)
     ->ArgName("exponent_x10")
     ->Arg(30)
     ->Arg(25)
+    ->Arg(-20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,7 +16,9 @@ struct Lanes {
     static Vec Exp(Vec value) { return Sleef_expd8_u10avx512f(value); }
     static Vec Log(Vec value) { return Sleef_logd8_u10avx512f(value); }
     static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d8_u10avx512f(y, x); }
-    static Vec Sqrt(Vec value) { return _mm512_sqrt_pd(value); }
+    // All eight lanes; the masked form, because GCC 12 warns that the plain
+    // one's undefined pass-through vector may be used uninitialised.
+    static Vec Sqrt(Vec value) { return _mm512_mask_sqrt_pd(value, 0xFF, value); }
     static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
         const Sleef___m512d_2 both = Sleef_sincosd8_u10avx512f(angle);
         sine = both.x;
