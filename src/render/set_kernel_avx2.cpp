@@ -29,9 +29,19 @@ struct Lanes {
 
 }  // namespace
 
+// Both entry points clear the upper halves of the vector registers before
+// returning: the compiler does not always do so after a call that returns
+// wide vectors, and baseline SSE code that runs afterwards (such as the fade
+// of drawing 5) would otherwise pay a transition penalty on every instruction.
 namespace kernel_avx2 {
-void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) { IterateBody(lanes, orbit); }
-void StepLanes(StepRecord& points) { StepBody(points); }
+void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) {
+    IterateBody(lanes, orbit);
+    _mm256_zeroupper();
+}
+void StepLanes(StepRecord& points) {
+    StepBody(points);
+    _mm256_zeroupper();
+}
 }  // namespace kernel_avx2
 
 }  // namespace kelvo
