@@ -26,6 +26,7 @@ std::atomic<KernelPath>& PathInUse() {
 }
 
 using IterateFunction = void (*)(LaneRecord&, LaneOrbit*);
+using StreamFunction = void (*)(StreamRecord&);
 using StepFunction = void (*)(StepRecord&);
 
 IterateFunction IterateFunctionOf(KernelPath path) {
@@ -38,6 +39,22 @@ IterateFunction IterateFunctionOf(KernelPath path) {
             return kernel_sse2::IterateLanes;
     }
 }
+
+StreamFunction StreamFunctionOf(KernelPath path) {
+    switch (path) {
+        case KernelPath::Avx512:
+            return kernel_avx512::IterateStream;
+        case KernelPath::Avx2:
+            return kernel_avx2::IterateStream;
+        default:
+            return kernel_sse2::IterateStream;
+    }
+}
+
+// A batch is long enough that the lanes stay busy to its end most of the
+// time, and short enough that a request is still seen within a few
+// microseconds.
+constexpr int kBatchParameters = kMaxKernelBatch;
 
 StepFunction StepFunctionOf(KernelPath path) {
     switch (path) {
@@ -146,6 +163,51 @@ void IterateLanes(KernelPath path, const Complex* parameters, int count, const K
         if (orbit == nullptr) continue;
         for (std::int32_t s = 0; s < escape.iterations; ++s) {
             orbit->iterates[s][i] = Complex{recorded.re[s][i], recorded.im[s][i]};
+        }
+    }
+}
+
+int KernelBatchSize(KernelPath path) {
+    return path == KernelPath::Reference ? 1 : kBatchParameters;
+}
+
+void IterateParameters(KernelPath path, const Complex* parameters, int count,
+                       const KernelStep& step, Escape* escapes) {
+    if (path == KernelPath::Reference) {
+        IterateLanes(path, parameters, count, step, escapes, nullptr);
+        return;
+    }
+    const StreamFunction stream = StreamFunctionOf(path);
+    double parameterRe[kBatchParameters];
+    double parameterIm[kBatchParameters];
+    std::int32_t iterations[kBatchParameters];
+    double previousNorm[kBatchParameters];
+    double norm[kBatchParameters];
+    double lastRe[kBatchParameters];
+    double lastIm[kBatchParameters];
+    for (int first = 0; first < count; first += kBatchParameters) {
+        StreamRecord record{std::min(kBatchParameters, count - first),
+                            step.limit,
+                            step.intExponent,
+                            step.exponent,
+                            parameterRe,
+                            parameterIm,
+                            iterations,
+                            previousNorm,
+                            norm,
+                            lastRe,
+                            lastIm};
+        for (int i = 0; i < record.count; ++i) {
+            parameterRe[i] = parameters[first + i].re;
+            parameterIm[i] = parameters[first + i].im;
+        }
+        stream(record);
+        for (int i = 0; i < record.count; ++i) {
+            Escape& escape = escapes[first + i];
+            escape.iterations = iterations[i];
+            escape.previousNorm = previousNorm[i];
+            escape.norm = norm[i];
+            escape.last = Complex{lastRe[i], lastIm[i]};
         }
     }
 }

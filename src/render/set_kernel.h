@@ -28,6 +28,8 @@ namespace kelvo {
 enum class KernelPath { Reference, Baseline, Avx2, Avx512 };
 
 inline constexpr int kMaxKernelLanes = 8;
+// The largest KernelBatchSize.
+inline constexpr int kMaxKernelBatch = 64;
 // Iterates a recorded orbit holds per lane; the tracks drawings need at most 48.
 inline constexpr int kMaxRecordedIterations = 64;
 
@@ -65,6 +67,16 @@ struct KernelOrbit {
 // kMaxRecordedIterations).
 void IterateLanes(KernelPath path, const Complex* parameters, int count, const KernelStep& step,
                   Escape* escapes, KernelOrbit* orbit);
+
+// Iterates any number of parameters as IterateParameter does each; lanes whose
+// parameter is done take the next one, so this is faster than IterateLanes
+// over groups. On the reference path, one parameter after the other.
+void IterateParameters(KernelPath path, const Complex* parameters, int count,
+                       const KernelStep& step, Escape* escapes);
+
+// Parameters a plain row hands to IterateParameters at once before it peeks
+// at the request word again (1 on the reference path).
+int KernelBatchSize(KernelPath path);
 
 // images[i] = ExponentStep(points[i]) + parameters[i] for any `count`.
 void StepPoints(KernelPath path, const Complex* points, const Complex* parameters, int count,

@@ -18,6 +18,10 @@ struct Lanes {
     static Vec Log(Vec value) { return Sleef_logd4_u10avx2(value); }
     static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d4_u10avx2(y, x); }
     static Vec Sqrt(Vec value) { return _mm256_sqrt_pd(value); }
+    template <typename Mask>
+    static unsigned Bits(Mask mask) {
+        return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<Vec>(mask)));
+    }
     static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
         const Sleef___m256d_2 both = Sleef_sincosd4_u10avx2(angle);
         sine = both.x;
@@ -36,6 +40,10 @@ struct Lanes {
 namespace kernel_avx2 {
 void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) {
     IterateBody(lanes, orbit);
+    _mm256_zeroupper();
+}
+void IterateStream(StreamRecord& stream) {
+    StreamBody(stream);
     _mm256_zeroupper();
 }
 void StepLanes(StepRecord& points) {

@@ -19,6 +19,11 @@ struct Lanes {
     // All eight lanes; the masked form, because GCC 12 warns that the plain
     // one's undefined pass-through vector may be used uninitialised.
     static Vec Sqrt(Vec value) { return _mm512_mask_sqrt_pd(value, 0xFF, value); }
+    template <typename Mask>
+    static unsigned Bits(Mask mask) {
+        const __m512i lanes = reinterpret_cast<__m512i>(mask);
+        return static_cast<unsigned>(_mm512_test_epi64_mask(lanes, lanes));
+    }
     static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
         const Sleef___m512d_2 both = Sleef_sincosd8_u10avx512f(angle);
         sine = both.x;
@@ -37,6 +42,10 @@ struct Lanes {
 namespace kernel_avx512 {
 void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) {
     IterateBody(lanes, orbit);
+    _mm256_zeroupper();
+}
+void IterateStream(StreamRecord& stream) {
+    StreamBody(stream);
     _mm256_zeroupper();
 }
 void StepLanes(StepRecord& points) {

@@ -34,6 +34,21 @@ struct LaneOrbit {
     double im[kKernelOrbitSlots][kKernelLaneSlots];
 };
 
+// Input and output of a stream of parameters; the arrays hold `count` entries.
+struct StreamRecord {
+    std::int32_t count;
+    std::int32_t limit;
+    std::int32_t intExponent;
+    double exponent;
+    const double* parameterRe;
+    const double* parameterIm;
+    std::int32_t* iterations;
+    double* previousNorm;
+    double* norm;
+    double* lastRe;
+    double* lastIm;
+};
+
 // Input and output of StepPoints for one group of lanes.
 struct StepRecord {
     std::int32_t count;
@@ -50,14 +65,17 @@ double KernelRealPower(double base, double exponent);
 
 namespace kernel_sse2 {
 void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
+void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 }  // namespace kernel_sse2
 namespace kernel_avx2 {
 void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
+void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 }  // namespace kernel_avx2
 namespace kernel_avx512 {
 void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
+void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 }  // namespace kernel_avx512
 

@@ -17,6 +17,10 @@ struct Lanes {
     static Vec Log(Vec value) { return Sleef_logd2_u10sse2(value); }
     static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d2_u10sse2(y, x); }
     static Vec Sqrt(Vec value) { return _mm_sqrt_pd(value); }
+    template <typename Mask>
+    static unsigned Bits(Mask mask) {
+        return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<Vec>(mask)));
+    }
     static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
         const Sleef___m128d_2 both = Sleef_sincosd2_u10sse2(angle);
         sine = both.x;
@@ -30,6 +34,7 @@ struct Lanes {
 
 namespace kernel_sse2 {
 void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) { IterateBody(lanes, orbit); }
+void IterateStream(StreamRecord& stream) { StreamBody(stream); }
 void StepLanes(StepRecord& points) { StepBody(points); }
 }  // namespace kernel_sse2
 

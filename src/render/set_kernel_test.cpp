@@ -119,6 +119,36 @@ TEST(KernelLanesTest, WholeExponentsEqualTheScalarLoopBitForBit) {
     }
 }
 
+// The stream refills lanes as parameters finish; each result must still be
+// the one of its own parameter.
+TEST(KernelLanesTest, StreamedParametersEqualTheScalarLoopBitForBit) {
+    std::vector<Complex> parameters;
+    for (int round = 0; round < 4; ++round) {
+        for (const Complex c : kParameters) parameters.push_back(Complex{c.re - round * 0.1, c.im});
+    }
+    const int count = static_cast<int>(parameters.size());
+    for (const KernelPath path : VectorPaths()) {
+        for (const std::int32_t n : {2, 3, -2, 7}) {
+            for (const std::int32_t limit : {32, 6, 1, 0}) {
+                std::vector<Escape> escapes(parameters.size());
+                IterateParameters(path, parameters.data(), count, {limit, n, 0.0}, escapes.data());
+                for (int i = 0; i < count; ++i) {
+                    const Escape expected = IterateParameter(parameters[i], limit, n, 0.0,
+                                                             [](std::int32_t, Complex) {});
+                    SCOPED_TRACE(std::string(KernelPathName(path)) + " parameter " +
+                                 std::to_string(i) + " n = " + std::to_string(n) +
+                                 " limit = " + std::to_string(limit));
+                    EXPECT_EQ(escapes[i].iterations, expected.iterations);
+                    EXPECT_TRUE(SameDouble(escapes[i].previousNorm, expected.previousNorm));
+                    EXPECT_TRUE(SameDouble(escapes[i].norm, expected.norm));
+                    EXPECT_TRUE(SameDouble(escapes[i].last.re, expected.last.re));
+                    EXPECT_TRUE(SameDouble(escapes[i].last.im, expected.last.im));
+                }
+            }
+        }
+    }
+}
+
 TEST(KernelLanesTest, RealExponentsAgreeWithinRoundingAndKeepPowOnTheRealAxis) {
     // A few iterations only, so that rounding differences of the vector
     // exp, log, atan2 and sincos cannot grow into a different escape.

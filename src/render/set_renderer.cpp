@@ -57,15 +57,15 @@ void ComputePlainRow(const SetFrame& frame, std::int32_t row) {
     std::uint32_t* pixels = g_pixels + static_cast<std::ptrdiff_t>(row) * frame.width;
     const KernelPath path = CurrentKernelPath();
     const KernelStep step{frame.iterationLimit, frame.intExponent, frame.exponent};
-    const std::int32_t lanes = KernelLaneCount(path);
-    for (std::int32_t column = 0; column < frame.columns; column += lanes) {
-        const std::int32_t count = std::min(lanes, frame.columns - column);
-        Complex parameters[kMaxKernelLanes];
-        Escape escapes[kMaxKernelLanes];
+    const std::int32_t batch = KernelBatchSize(path);
+    for (std::int32_t column = 0; column < frame.columns; column += batch) {
+        const std::int32_t count = std::min(batch, frame.columns - column);
+        Complex parameters[kMaxKernelBatch];
+        Escape escapes[kMaxKernelBatch];
         for (std::int32_t i = 0; i < count; ++i) {
             parameters[i] = Complex{GridColumnValue(frame, column + i), y};
         }
-        IterateLanes(path, parameters, count, step, escapes, nullptr);
+        IterateParameters(path, parameters, count, step, escapes);
         // The unlocked peek: a request makes the thread give up the row at once.
         if (RowShouldBeAbandoned()) return;
         for (std::int32_t i = 0; i < count; ++i) {
