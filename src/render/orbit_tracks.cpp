@@ -431,55 +431,57 @@ void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row)
 
 namespace {
 
-// Drawing 5's images X(Q) + c of the moving points of one group of columns,
-// computed together in the kernel's lanes beforehand and handed out in the
-// order the plotting asks for them. The moving points are found here with the
-// same operations the plotting uses, so each image belongs to the point the
-// plotting has reached.
-class SoftCurveImages {
-public:
-    // Room for 8 lanes of 4 curves (limit 5) of up to 8 images (N = 16).
-    static constexpr int kCapacity = kMaxKernelLanes * 4 * 8;
+// The orbits of a batch of columns, and drawing 5's images X(Q) + c of the
+// moving points of those orbits, computed by the kernel beforehand and handed
+// out in the order the plotting asks for them. The moving points are found
+// here with the same operations the plotting uses, so each image belongs to
+// the point the plotting has reached. Render thread only, like the rest of the
+// tracks' state; kept here so that no row allocates or clears it.
+struct TrackBatch {
+    // Orbits of up to 48 iterations; images of 4 curves (limit 5) of up to 8
+    // images (N = 16) per parameter.
+    static constexpr int kMaxIterations = 48;
+    static constexpr int kImageCapacity = kMaxKernelBatch * 4 * 8;
 
-    // False when the group needs more room; the plotting then computes each
+    // False when the batch needs more room; the plotting then computes each
     // image itself.
-    bool Compute(KernelPath path, const SetFrame& frame, const KernelStep& step,
-                 const Complex* parameters, const Escape* escapes, int count,
-                 const KernelOrbit& orbit) {
+    bool ComputeImages(KernelPath path, const SetFrame& frame, const KernelStep& step, int count) {
         const std::int32_t perCurve = (frame.subSteps + 1) / 2;
+        const std::int32_t limit = frame.iterationLimit;
         int total = 0;
-        for (int lane = 0; lane < count; ++lane) {
-            total += std::max(escapes[lane].iterations - 1, 0) * perCurve;
-        }
-        m_next = 0;
-        if (total > kCapacity) return false;
+        for (int k = 0; k < count; ++k) total += std::max(escapes[k].iterations - 1, 0) * perCurve;
+        nextImage = 0;
+        if (total > kImageCapacity) return false;
         int index = 0;
-        for (int lane = 0; lane < count; ++lane) {
-            for (std::int32_t s = 2; s <= escapes[lane].iterations; ++s) {
-                const Complex previous = orbit.iterates[s - 2][lane];
-                const Complex z = orbit.iterates[s - 1][lane];
-                const Complex move =
-                    Scale(Subtract(z, previous), 1 / (static_cast<double>(frame.subSteps) * 1.2));
+        for (int k = 0; k < count; ++k) {
+            const Complex* orbit = orbits + k * limit;
+            for (std::int32_t s = 2; s <= escapes[k].iterations; ++s) {
+                const Complex previous = orbit[s - 2];
+                const Complex move = Scale(Subtract(orbit[s - 1], previous),
+                                           1 / (static_cast<double>(frame.subSteps) * 1.2));
                 Complex moving = previous;
-                for (std::int32_t k = 0; k < perCurve; ++k) {
+                for (std::int32_t i = 0; i < perCurve; ++i) {
                     moving = Add(moving, move);
-                    m_points[index] = moving;
-                    m_parameters[index] = parameters[lane];
+                    points[index] = moving;
+                    pointParameters[index] = parameters[k];
                     ++index;
                 }
             }
         }
-        StepPoints(path, m_points, m_parameters, total, step, m_images);
+        StepPoints(path, points, pointParameters, total, step, images);
         return true;
     }
-    Complex Next() { return m_images[m_next++]; }
 
-private:
-    Complex m_points[kCapacity];
-    Complex m_parameters[kCapacity];
-    Complex m_images[kCapacity];
-    int m_next = 0;
+    Complex parameters[kMaxKernelBatch];
+    Escape escapes[kMaxKernelBatch];
+    Complex orbits[kMaxKernelBatch * kMaxIterations];
+    Complex points[kImageCapacity];
+    Complex pointParameters[kImageCapacity];
+    Complex images[kImageCapacity];
+    int nextImage = 0;
 };
+
+TrackBatch g_trackBatch;
 
 // Today's loop, one parameter at a time: the reference the kernel paths equal.
 void ComputeTrackRowOneByOne(const SetFrame& frame, double rowValue) {
@@ -500,36 +502,32 @@ void ComputeTrackRowOneByOne(const SetFrame& frame, double rowValue) {
 void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
     const double rowValue = GridRowValue(frame, row);
     const KernelPath path = CurrentKernelPath();
-    if (path == KernelPath::Reference || frame.iterationLimit > kMaxRecordedIterations) {
+    if (path == KernelPath::Reference || frame.iterationLimit > TrackBatch::kMaxIterations) {
         ComputeTrackRowOneByOne(frame, rowValue);
         return;
     }
-    // The orbits of a group of columns come from the kernel's lanes; they are
-    // plotted afterwards column by column, iterate by iterate, exactly as the
-    // loop above plots them, because plotting depends on its order.
+    // The orbits of a batch of columns come from the kernel; they are plotted
+    // afterwards column by column, iterate by iterate, exactly as the loop
+    // above plots them, because plotting depends on its order.
     const KernelStep step{frame.iterationLimit, frame.intExponent, frame.exponent};
-    const std::int32_t lanes = KernelLaneCount(path);
-    KernelOrbit orbit;
-    SoftCurveImages softImages;
-    for (std::int32_t column = 0; column < frame.columns; column += lanes) {
-        const std::int32_t count = std::min(lanes, frame.columns - column);
-        Complex parameters[kMaxKernelLanes];
-        Escape escapes[kMaxKernelLanes];
-        for (std::int32_t i = 0; i < count; ++i) {
-            parameters[i] = GridParameter(frame, rowValue, GridColumnValue(frame, column + i));
+    const std::int32_t batchSize = KernelBatchSize(path);
+    TrackBatch& batch = g_trackBatch;
+    for (std::int32_t column = 0; column < frame.columns; column += batchSize) {
+        const std::int32_t count = std::min(batchSize, frame.columns - column);
+        for (std::int32_t k = 0; k < count; ++k) {
+            batch.parameters[k] = GridParameter(frame, rowValue, GridColumnValue(frame, column + k));
         }
-        IterateLanes(path, parameters, count, step, escapes, &orbit);
-        const bool imagesReady = frame.drawing == 5 && softImages.Compute(path, frame, step,
-                                                                          parameters, escapes,
-                                                                          count, orbit);
-        for (std::int32_t i = 0; i < count; ++i) {
-            const Complex c = parameters[i];
-            const auto imageOf = [&frame, &softImages, imagesReady, c](Complex point) {
-                if (imagesReady) return softImages.Next();
+        IterateParameters(path, batch.parameters, count, step, batch.escapes, batch.orbits);
+        const bool imagesReady = frame.drawing == 5 && batch.ComputeImages(path, frame, step, count);
+        for (std::int32_t k = 0; k < count; ++k) {
+            const Complex c = batch.parameters[k];
+            const auto imageOf = [&frame, &batch, imagesReady, c](Complex point) {
+                if (imagesReady) return batch.images[batch.nextImage++];
                 return Add(ExponentStep(point, frame.intExponent, frame.exponent), c);
             };
-            for (std::int32_t s = 1; s <= escapes[i].iterations; ++s) {
-                PlotIterate(frame, s, orbit.iterates[s - 1][i], imageOf);
+            const Complex* orbit = batch.orbits + k * frame.iterationLimit;
+            for (std::int32_t s = 1; s <= batch.escapes[k].iterations; ++s) {
+                PlotIterate(frame, s, orbit[s - 1], imageOf);
             }
             if (g_request.load(std::memory_order_relaxed) != 0) return;
         }

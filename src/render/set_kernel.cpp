@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 
 #include "render/set_kernel_paths.h"
 
 namespace kelvo {
 
-static_assert(kKernelLaneSlots == kMaxKernelLanes);
-static_assert(kKernelOrbitSlots == kMaxRecordedIterations);
 
 double KernelRealPower(double base, double exponent) { return std::pow(base, exponent); }
 
@@ -25,20 +24,8 @@ std::atomic<KernelPath>& PathInUse() {
     return path;
 }
 
-using IterateFunction = void (*)(LaneRecord&, LaneOrbit*);
 using StreamFunction = void (*)(StreamRecord&);
 using StepFunction = void (*)(StepRecord&);
-
-IterateFunction IterateFunctionOf(KernelPath path) {
-    switch (path) {
-        case KernelPath::Avx512:
-            return kernel_avx512::IterateLanes;
-        case KernelPath::Avx2:
-            return kernel_avx2::IterateLanes;
-        default:
-            return kernel_sse2::IterateLanes;
-    }
-}
 
 StreamFunction StreamFunctionOf(KernelPath path) {
     switch (path) {
@@ -126,55 +113,23 @@ const char* KernelPathName(KernelPath path) {
     return "reference";
 }
 
-void IterateLanes(KernelPath path, const Complex* parameters, int count, const KernelStep& step,
-                  Escape* escapes, KernelOrbit* orbit) {
-    const bool recordable = orbit == nullptr || step.limit <= kMaxRecordedIterations;
-    if (path == KernelPath::Reference || !recordable) {
-        // One parameter at a time through the scalar loop.
-        for (int i = 0; i < count; ++i) {
-            escapes[i] = IterateParameter(parameters[i], step.limit, step.intExponent,
-                                          step.exponent, [orbit, i](std::int32_t s, Complex z) {
-                                              if (orbit != nullptr && s <= kMaxRecordedIterations) {
-                                                  orbit->iterates[s - 1][i] = z;
-                                              }
-                                          });
-        }
-        return;
-    }
-    LaneRecord lanes;
-    lanes.count = std::min(count, KernelLaneCount(path));
-    lanes.limit = step.limit;
-    lanes.intExponent = step.intExponent;
-    lanes.exponent = step.exponent;
-    for (int i = 0; i < lanes.count; ++i) {
-        lanes.parameterRe[i] = parameters[i].re;
-        lanes.parameterIm[i] = parameters[i].im;
-    }
-    // The orbit is recorded into plain arrays and copied out only for the
-    // iterations each lane made.
-    LaneOrbit recorded;
-    IterateFunctionOf(path)(lanes, orbit != nullptr ? &recorded : nullptr);
-    for (int i = 0; i < lanes.count; ++i) {
-        Escape& escape = escapes[i];
-        escape.iterations = lanes.iterations[i];
-        escape.previousNorm = lanes.previousNorm[i];
-        escape.norm = lanes.norm[i];
-        escape.last = Complex{lanes.lastRe[i], lanes.lastIm[i]};
-        if (orbit == nullptr) continue;
-        for (std::int32_t s = 0; s < escape.iterations; ++s) {
-            orbit->iterates[s][i] = Complex{recorded.re[s][i], recorded.im[s][i]};
-        }
-    }
-}
-
 int KernelBatchSize(KernelPath path) {
     return path == KernelPath::Reference ? 1 : kBatchParameters;
 }
 
 void IterateParameters(KernelPath path, const Complex* parameters, int count,
-                       const KernelStep& step, Escape* escapes) {
-    if (path == KernelPath::Reference) {
-        IterateLanes(path, parameters, count, step, escapes, nullptr);
+                       const KernelStep& step, Escape* escapes, Complex* orbits) {
+    const bool recordable = orbits == nullptr || step.limit <= kMaxRecordedIterations;
+    if (path == KernelPath::Reference || !recordable) {
+        // One parameter at a time through the scalar loop.
+        for (int k = 0; k < count; ++k) {
+            Complex* orbit = orbits != nullptr ? orbits + static_cast<std::ptrdiff_t>(k) * step.limit
+                                               : nullptr;
+            escapes[k] = IterateParameter(parameters[k], step.limit, step.intExponent,
+                                          step.exponent, [orbit](std::int32_t s, Complex z) {
+                                              if (orbit != nullptr) orbit[s - 1] = z;
+                                          });
+        }
         return;
     }
     const StreamFunction stream = StreamFunctionOf(path);
@@ -185,29 +140,41 @@ void IterateParameters(KernelPath path, const Complex* parameters, int count,
     double norm[kBatchParameters];
     double lastRe[kBatchParameters];
     double lastIm[kBatchParameters];
+    // Filled only up to each parameter's escape iteration, and read no further.
+    double orbitRe[kBatchParameters * kMaxRecordedIterations];
+    double orbitIm[kBatchParameters * kMaxRecordedIterations];
+    const bool record = orbits != nullptr;
     for (int first = 0; first < count; first += kBatchParameters) {
-        StreamRecord record{std::min(kBatchParameters, count - first),
-                            step.limit,
-                            step.intExponent,
-                            step.exponent,
-                            parameterRe,
-                            parameterIm,
-                            iterations,
-                            previousNorm,
-                            norm,
-                            lastRe,
-                            lastIm};
-        for (int i = 0; i < record.count; ++i) {
+        StreamRecord batch{std::min(kBatchParameters, count - first),
+                           step.limit,
+                           step.intExponent,
+                           step.exponent,
+                           parameterRe,
+                           parameterIm,
+                           iterations,
+                           previousNorm,
+                           norm,
+                           lastRe,
+                           lastIm,
+                           record ? orbitRe : nullptr,
+                           record ? orbitIm : nullptr,
+                           step.limit};
+        for (int i = 0; i < batch.count; ++i) {
             parameterRe[i] = parameters[first + i].re;
             parameterIm[i] = parameters[first + i].im;
         }
-        stream(record);
-        for (int i = 0; i < record.count; ++i) {
+        stream(batch);
+        for (int i = 0; i < batch.count; ++i) {
             Escape& escape = escapes[first + i];
             escape.iterations = iterations[i];
             escape.previousNorm = previousNorm[i];
             escape.norm = norm[i];
             escape.last = Complex{lastRe[i], lastIm[i]};
+            if (!record) continue;
+            Complex* orbit = orbits + static_cast<std::ptrdiff_t>(first + i) * step.limit;
+            const double* re = orbitRe + static_cast<std::ptrdiff_t>(i) * step.limit;
+            const double* im = orbitIm + static_cast<std::ptrdiff_t>(i) * step.limit;
+            for (std::int32_t s = 0; s < escape.iterations; ++s) orbit[s] = Complex{re[s], im[s]};
         }
     }
 }

@@ -27,10 +27,9 @@ namespace kelvo {
 // of SSE2, which every x86-64 processor has. Avx2: 4 lanes. Avx512: 8 lanes.
 enum class KernelPath { Reference, Baseline, Avx2, Avx512 };
 
-inline constexpr int kMaxKernelLanes = 8;
 // The largest KernelBatchSize.
 inline constexpr int kMaxKernelBatch = 64;
-// Iterates a recorded orbit holds per lane; the tracks drawings need at most 48.
+// Iterates a recorded orbit may hold; the tracks drawings need at most 48.
 inline constexpr int kMaxRecordedIterations = 64;
 
 // Whether this processor can run `path`.
@@ -42,7 +41,7 @@ KernelPath CurrentKernelPath();
 // Uses `path` from now on; returns false, and changes nothing, when the
 // processor cannot run it.
 bool SetKernelPath(KernelPath path);
-// Parameters iterated at once: 1, 2, 4 or 8.
+// Lanes of the path: 1, 2, 4 or 8.
 int KernelLaneCount(KernelPath path);
 // "reference", "baseline", "avx2" or "avx512".
 const char* KernelPathName(KernelPath path);
@@ -55,24 +54,14 @@ struct KernelStep {
     double exponent;
 };
 
-// Every iterate of each lane, [iteration - 1][lane]; only iterations 1 to the
-// lane's escape iteration are written.
-struct KernelOrbit {
-    Complex iterates[kMaxRecordedIterations][kMaxKernelLanes];
-};
-
-// Iterates `count` parameters (1 to KernelLaneCount(path)) as IterateParameter
-// does each: escapes[i] gets s, q, m and the last z of parameters[i]. With an
-// orbit, the iterates are recorded too (the limit must then be at most
-// kMaxRecordedIterations).
-void IterateLanes(KernelPath path, const Complex* parameters, int count, const KernelStep& step,
-                  Escape* escapes, KernelOrbit* orbit);
-
-// Iterates any number of parameters as IterateParameter does each; lanes whose
-// parameter is done take the next one, so this is faster than IterateLanes
-// over groups. On the reference path, one parameter after the other.
+// Iterates any number of parameters as IterateParameter does each: the lanes
+// take the parameters in turn, a lane taking the next one as soon as its own is
+// done. On the reference path, one parameter after the other. With
+// `orbits` (room for count * step.limit iterates), iterate s of parameter k is
+// recorded at orbits[k * step.limit + s - 1] for s up to its escape iteration;
+// the limit must then be at most kMaxRecordedIterations.
 void IterateParameters(KernelPath path, const Complex* parameters, int count,
-                       const KernelStep& step, Escape* escapes);
+                       const KernelStep& step, Escape* escapes, Complex* orbits = nullptr);
 
 // Parameters a plain row hands to IterateParameters at once before it peeks
 // at the request word again (1 on the reference path).

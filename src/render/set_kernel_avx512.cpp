@@ -40,10 +40,6 @@ struct Lanes {
 // wide vectors, and baseline SSE code that runs afterwards (such as the fade
 // of drawing 5) would otherwise pay a transition penalty on every instruction.
 namespace kernel_avx512 {
-void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) {
-    IterateBody(lanes, orbit);
-    _mm256_zeroupper();
-}
 void IterateStream(StreamRecord& stream) {
     StreamBody(stream);
     _mm256_zeroupper();

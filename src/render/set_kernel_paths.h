@@ -14,25 +14,6 @@
 namespace kelvo {
 
 inline constexpr int kKernelLaneSlots = 8;
-inline constexpr int kKernelOrbitSlots = 64;
-
-// Per-lane input and output of an iteration.
-struct LaneRecord {
-    std::int32_t count;  // lanes in use, from lane 0
-    std::int32_t limit;
-    std::int32_t intExponent;
-    double exponent;
-    double parameterRe[kKernelLaneSlots], parameterIm[kKernelLaneSlots];
-    std::int32_t iterations[kKernelLaneSlots];
-    double previousNorm[kKernelLaneSlots], norm[kKernelLaneSlots];
-    double lastRe[kKernelLaneSlots], lastIm[kKernelLaneSlots];
-};
-
-// Recorded iterates, [iteration - 1][lane].
-struct LaneOrbit {
-    double re[kKernelOrbitSlots][kKernelLaneSlots];
-    double im[kKernelOrbitSlots][kKernelLaneSlots];
-};
 
 // Input and output of a stream of parameters; the arrays hold `count` entries.
 struct StreamRecord {
@@ -47,6 +28,11 @@ struct StreamRecord {
     double* norm;
     double* lastRe;
     double* lastIm;
+    // Optional (null: not recorded): iterate s of parameter k at
+    // [k * orbitStride + s - 1]; orbitStride is at least the limit.
+    double* orbitRe;
+    double* orbitIm;
+    std::int32_t orbitStride;
 };
 
 // Input and output of StepPoints for one group of lanes.
@@ -64,17 +50,14 @@ struct StepRecord {
 double KernelRealPower(double base, double exponent);
 
 namespace kernel_sse2 {
-void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
 void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 }  // namespace kernel_sse2
 namespace kernel_avx2 {
-void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
 void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 }  // namespace kernel_avx2
 namespace kernel_avx512 {
-void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit);
 void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 }  // namespace kernel_avx512

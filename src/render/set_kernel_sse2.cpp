@@ -33,7 +33,6 @@ struct Lanes {
 }  // namespace
 
 namespace kernel_sse2 {
-void IterateLanes(LaneRecord& lanes, LaneOrbit* orbit) { IterateBody(lanes, orbit); }
 void IterateStream(StreamRecord& stream) { StreamBody(stream); }
 void StepLanes(StepRecord& points) { StepBody(points); }
 }  // namespace kernel_sse2

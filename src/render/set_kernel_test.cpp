@@ -68,43 +68,40 @@ struct StepCase {
     double exponent;
 };
 
-// Runs IterateLanes over the whole table in groups of the path's width (the
-// last group short) and checks each lane against IterateParameter: s exactly;
-// q, m, z and every recorded iterate bit for bit, or within `tolerance`
-// (relative) when the exponent is real.
+// Runs IterateParameters over the whole table (its last batch of lanes short)
+// and checks each parameter against IterateParameter: s exactly; q, m, z and
+// every recorded iterate bit for bit, or within `tolerance` (relative) when
+// the exponent is real.
 void ExpectLanesMatchTheScalarLoop(KernelPath path, const StepCase& step, std::int32_t limit,
                                    double tolerance) {
     const int count = static_cast<int>(std::size(kParameters));
-    const int lanes = KernelLaneCount(path);
     const KernelStep kernelStep{limit, step.intExponent, step.exponent};
     const auto close = [tolerance](double expected, double actual) {
         if (tolerance == 0.0 || !std::isfinite(expected)) return SameDouble(expected, actual);
         return std::fabs(expected - actual) <= tolerance * std::max(1.0, std::fabs(expected));
     };
-    for (int first = 0; first < count; first += lanes) {
-        const int group = std::min(lanes, count - first);
-        Escape escapes[kMaxKernelLanes];
-        KernelOrbit orbit;
-        IterateLanes(path, kParameters + first, group, kernelStep, escapes, &orbit);
-        for (int i = 0; i < group; ++i) {
-            const Complex c = kParameters[first + i];
-            std::vector<Complex> iterates;
-            const Escape expected =
-                IterateParameter(c, limit, step.intExponent, step.exponent,
-                                 [&iterates](std::int32_t, Complex z) { iterates.push_back(z); });
-            const Escape& actual = escapes[i];
-            SCOPED_TRACE(std::string(KernelPathName(path)) + " c = (" + std::to_string(c.re) +
-                         ", " + std::to_string(c.im) + ") n = " +
-                         std::to_string(step.intExponent) + " t = " + std::to_string(step.exponent));
-            ASSERT_EQ(actual.iterations, expected.iterations);
-            EXPECT_TRUE(close(expected.previousNorm, actual.previousNorm));
-            EXPECT_TRUE(close(expected.norm, actual.norm));
-            EXPECT_TRUE(close(expected.last.re, actual.last.re));
-            EXPECT_TRUE(close(expected.last.im, actual.last.im));
-            for (std::size_t s = 0; s < iterates.size(); ++s) {
-                EXPECT_TRUE(close(iterates[s].re, orbit.iterates[s][i].re)) << "iterate " << s + 1;
-                EXPECT_TRUE(close(iterates[s].im, orbit.iterates[s][i].im)) << "iterate " << s + 1;
-            }
+    std::vector<Escape> escapes(static_cast<std::size_t>(count));
+    std::vector<Complex> orbits(static_cast<std::size_t>(count * std::max(limit, 1)));
+    IterateParameters(path, kParameters, count, kernelStep, escapes.data(), orbits.data());
+    for (int k = 0; k < count; ++k) {
+        const Complex c = kParameters[k];
+        std::vector<Complex> iterates;
+        const Escape expected =
+            IterateParameter(c, limit, step.intExponent, step.exponent,
+                             [&iterates](std::int32_t, Complex z) { iterates.push_back(z); });
+        const Escape& actual = escapes[static_cast<std::size_t>(k)];
+        SCOPED_TRACE(std::string(KernelPathName(path)) + " c = (" + std::to_string(c.re) + ", " +
+                     std::to_string(c.im) + ") n = " + std::to_string(step.intExponent) +
+                     " t = " + std::to_string(step.exponent) + " limit " + std::to_string(limit));
+        ASSERT_EQ(actual.iterations, expected.iterations);
+        EXPECT_TRUE(close(expected.previousNorm, actual.previousNorm));
+        EXPECT_TRUE(close(expected.norm, actual.norm));
+        EXPECT_TRUE(close(expected.last.re, actual.last.re));
+        EXPECT_TRUE(close(expected.last.im, actual.last.im));
+        for (std::size_t s = 0; s < iterates.size(); ++s) {
+            const Complex recorded = orbits[static_cast<std::size_t>(k * limit) + s];
+            EXPECT_TRUE(close(iterates[s].re, recorded.re)) << "iterate " << s + 1;
+            EXPECT_TRUE(close(iterates[s].im, recorded.im)) << "iterate " << s + 1;
         }
     }
 }
@@ -112,38 +109,8 @@ void ExpectLanesMatchTheScalarLoop(KernelPath path, const StepCase& step, std::i
 TEST(KernelLanesTest, WholeExponentsEqualTheScalarLoopBitForBit) {
     for (const KernelPath path : VectorPaths()) {
         for (const std::int32_t n : {2, 3, -2, 7, 1, -1}) {
-            for (const std::int32_t limit : {32, 6, 0}) {
-                ExpectLanesMatchTheScalarLoop(path, {n, 0.0}, limit, 0.0);
-            }
-        }
-    }
-}
-
-// The stream refills lanes as parameters finish; each result must still be
-// the one of its own parameter.
-TEST(KernelLanesTest, StreamedParametersEqualTheScalarLoopBitForBit) {
-    std::vector<Complex> parameters;
-    for (int round = 0; round < 4; ++round) {
-        for (const Complex c : kParameters) parameters.push_back(Complex{c.re - round * 0.1, c.im});
-    }
-    const int count = static_cast<int>(parameters.size());
-    for (const KernelPath path : VectorPaths()) {
-        for (const std::int32_t n : {2, 3, -2, 7}) {
             for (const std::int32_t limit : {32, 6, 1, 0}) {
-                std::vector<Escape> escapes(parameters.size());
-                IterateParameters(path, parameters.data(), count, {limit, n, 0.0}, escapes.data());
-                for (int i = 0; i < count; ++i) {
-                    const Escape expected = IterateParameter(parameters[i], limit, n, 0.0,
-                                                             [](std::int32_t, Complex) {});
-                    SCOPED_TRACE(std::string(KernelPathName(path)) + " parameter " +
-                                 std::to_string(i) + " n = " + std::to_string(n) +
-                                 " limit = " + std::to_string(limit));
-                    EXPECT_EQ(escapes[i].iterations, expected.iterations);
-                    EXPECT_TRUE(SameDouble(escapes[i].previousNorm, expected.previousNorm));
-                    EXPECT_TRUE(SameDouble(escapes[i].norm, expected.norm));
-                    EXPECT_TRUE(SameDouble(escapes[i].last.re, expected.last.re));
-                    EXPECT_TRUE(SameDouble(escapes[i].last.im, expected.last.im));
-                }
+                ExpectLanesMatchTheScalarLoop(path, {n, 0.0}, limit, 0.0);
             }
         }
     }
@@ -159,13 +126,13 @@ TEST(KernelLanesTest, RealExponentsAgreeWithinRoundingAndKeepPowOnTheRealAxis) {
     }
     // Real parameters keep real iterates, which take the C library's pow:
     // bit for bit, NaN for a negative base and +infinity for pow(0, t < 0).
-    const Complex reals[] = {{-0.7, 0.0}, {0.25, 0.0}, {-1.5, 0.0}, {0.0, 0.0}};
+    const Complex reals[] = {{-0.7, 0.0}, {0.25, 0.0}, {-1.5, 0.0}, {0.0, 0.0}, {-2.0, 0.0}};
     for (const KernelPath path : VectorPaths()) {
         for (const double t : {2.5, 1.37, -0.5, 0.0}) {
-            Escape escapes[4];
-            IterateLanes(path, reals, std::min(4, KernelLaneCount(path)), {32, 0, t}, escapes,
-                         nullptr);
-            for (int i = 0; i < std::min(4, KernelLaneCount(path)); ++i) {
+            Escape escapes[std::size(reals)];
+            IterateParameters(path, reals, static_cast<int>(std::size(reals)), {32, 0, t},
+                              escapes);
+            for (std::size_t i = 0; i < std::size(reals); ++i) {
                 const Escape expected =
                     IterateParameter(reals[i], 32, 0, t, [](std::int32_t, Complex) {});
                 EXPECT_EQ(escapes[i].iterations, expected.iterations) << t;
@@ -178,9 +145,10 @@ TEST(KernelLanesTest, RealExponentsAgreeWithinRoundingAndKeepPowOnTheRealAxis) {
 
 TEST(KernelLanesTest, NegativeRealExponentEscapesAtOnceThroughPowOfZero) {
     for (const KernelPath path : VectorPaths()) {
-        Escape escapes[kMaxKernelLanes];
-        IterateLanes(path, kParameters, KernelLaneCount(path), {32, 0, -0.5}, escapes, nullptr);
-        for (int i = 0; i < KernelLaneCount(path); ++i) {
+        Escape escapes[std::size(kParameters)];
+        IterateParameters(path, kParameters, static_cast<int>(std::size(kParameters)),
+                          {32, 0, -0.5}, escapes);
+        for (std::size_t i = 0; i < std::size(kParameters); ++i) {
             EXPECT_EQ(escapes[i].iterations, 1);
             EXPECT_EQ(escapes[i].norm, kInfinity);
             EXPECT_EQ(escapes[i].previousNorm, 0.0);
