@@ -518,7 +518,10 @@ void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
             batch.parameters[k] = GridParameter(frame, rowValue, GridColumnValue(frame, column + k));
         }
         IterateParameters(path, batch.parameters, count, step, batch.escapes, batch.orbits);
-        const bool imagesReady = frame.drawing == 5 && batch.ComputeImages(path, frame, step, count);
+        // With a whole-number exponent an image costs a few products, fewer
+        // than handing it to the kernel; the bits are the same either way.
+        const bool imagesReady = frame.drawing == 5 && frame.intExponent == 0 &&
+                                 batch.ComputeImages(path, frame, step, count);
         for (std::int32_t k = 0; k < count; ++k) {
             const Complex c = batch.parameters[k];
             const auto imageOf = [&frame, &batch, imagesReady, c](Complex point) {
