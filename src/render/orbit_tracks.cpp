@@ -502,7 +502,13 @@ void ComputeTrackRowOneByOne(const SetFrame& frame, double rowValue) {
 void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
     const double rowValue = GridRowValue(frame, row);
     const KernelPath path = CurrentKernelPath();
-    if (path == KernelPath::Reference || frame.iterationLimit > TrackBatch::kMaxIterations) {
+    // With a whole-number exponent a step is a few products and the plotting
+    // dominates: the lanes give the same bits but gain nothing there, so the
+    // kernel serves the real exponents, whose steps cost exp, log, atan2 and
+    // sincos.
+    const bool kernelPays = frame.intExponent == 0;
+    if (path == KernelPath::Reference || !kernelPays ||
+        frame.iterationLimit > TrackBatch::kMaxIterations) {
         ComputeTrackRowOneByOne(frame, rowValue);
         return;
     }
@@ -518,10 +524,8 @@ void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
             batch.parameters[k] = GridParameter(frame, rowValue, GridColumnValue(frame, column + k));
         }
         IterateParameters(path, batch.parameters, count, step, batch.escapes, batch.orbits);
-        // With a whole-number exponent an image costs a few products, fewer
-        // than handing it to the kernel; the bits are the same either way.
-        const bool imagesReady = frame.drawing == 5 && frame.intExponent == 0 &&
-                                 batch.ComputeImages(path, frame, step, count);
+        const bool imagesReady =
+            frame.drawing == 5 && batch.ComputeImages(path, frame, step, count);
         for (std::int32_t k = 0; k < count; ++k) {
             const Complex c = batch.parameters[k];
             const auto imageOf = [&frame, &batch, imagesReady, c](Complex point) {

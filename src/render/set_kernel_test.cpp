@@ -224,6 +224,9 @@ std::vector<int> DifferingPixels(const std::vector<std::uint32_t>& expected,
     return differing;
 }
 
+// Plain drawings only: drawings 3 to 5 iterate whole-number exponents one
+// parameter at a time on every path; their use of the kernel is checked with
+// real exponents below.
 TEST_P(KernelFrameTest, WholeExponentsGiveTheReferenceFramePixelForPixel) {
     for (const double exponent : {2.0, 3.0, -2.0, 7.0}) {
         const std::vector<std::uint32_t> reference = Draw(KernelPath::Reference, exponent);
@@ -237,17 +240,7 @@ TEST_P(KernelFrameTest, WholeExponentsGiveTheReferenceFramePixelForPixel) {
 }
 
 const FrameCase kWholeExponentCases[] = {
-    {0, 0, 134},
-    {1, 0, 205},
-    {2, 0, 134},
-    {2, 0, 205},
-    {3, 0, 134},
-    {3, MODE_OPT_RADIO | MODE_OPT_B, 205},
-    {4, 0, 205},
-    {4, MODE_OPT_RADIO | MODE_OPT_B, 134},
-    {5, 0, 134},
-    {5, MODE_OPT_B | MODE_OPT_C, 134},
-    {5, MODE_OPT_RADIO, 134},
+    {0, 0, 134}, {1, 0, 205}, {2, 0, 134}, {2, 0, 205}, {2, 0, 612},
 };
 INSTANTIATE_TEST_SUITE_P(AllDrawings, KernelFrameTest, ::testing::ValuesIn(kWholeExponentCases),
                          [](const auto& testCase) { return CaseName(testCase.param); });
@@ -301,7 +294,16 @@ TEST_P(KernelRealExponentTest, AtMostOnePixelIn2000DiffersAndOnlyWhereRoundingDe
 }
 
 const FrameCase kRealExponentCases[] = {
-    {0, 0, 205}, {1, 0, 134}, {2, 0, 205}, {3, 0, 134}, {4, 0, 134}, {5, 0, 134},
+    {0, 0, 205},
+    {1, 0, 134},
+    {2, 0, 205},
+    {3, 0, 134},
+    {3, MODE_OPT_RADIO | MODE_OPT_B, 134},
+    {4, 0, 205},
+    {4, MODE_OPT_RADIO | MODE_OPT_B, 134},
+    {5, 0, 134},
+    {5, MODE_OPT_B | MODE_OPT_C, 134},
+    {5, MODE_OPT_RADIO, 134},
 };
 INSTANTIATE_TEST_SUITE_P(AllDrawings, KernelRealExponentTest,
                          ::testing::ValuesIn(kRealExponentCases),
