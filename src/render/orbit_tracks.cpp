@@ -378,8 +378,8 @@ void FadePicture(const SetFrame& frame) {
         }
         return;
     }
-    // No branch, so the compiler turns the loop into vector code.
-    for (std::int32_t i = 0; i < area; ++i) pixels[i] = FadeTrackPixel(pixels[i]);
+    // No branch: the fade runs over whole vectors of pixels.
+    FadePixels(CurrentKernelPath(), pixels, area);
 }
 
 // Drawing 3's row end: the row's fresh tracks (bit 16 set) settle into the row

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "render/orbit_tracks.h"
 #include "render/set_kernel_paths.h"
 
 namespace kelvo {
@@ -205,6 +206,23 @@ void StepPoints(KernelPath path, const Complex* points, const Complex* parameter
             images[first + i] = Complex{record.imageRe[i], record.imageIm[i]};
         }
     }
+}
+
+void FadePixels(KernelPath path, std::uint32_t* pixels, std::int32_t count) {
+    switch (path) {
+        case KernelPath::Avx512:
+            kernel_avx512::FadePixels(pixels, count);
+            return;
+        case KernelPath::Avx2:
+            kernel_avx2::FadePixels(pixels, count);
+            return;
+        case KernelPath::Baseline:
+            kernel_sse2::FadePixels(pixels, count);
+            return;
+        case KernelPath::Reference:
+            break;
+    }
+    for (std::int32_t i = 0; i < count; ++i) pixels[i] = FadeTrackPixel(pixels[i]);
 }
 
 }  // namespace kelvo

@@ -71,4 +71,8 @@ int KernelBatchSize(KernelPath path);
 void StepPoints(KernelPath path, const Complex* points, const Complex* parameters, int count,
                 const KernelStep& step, Complex* images);
 
+// Drawing 5's fade, FadeTrackPixel (render/orbit_tracks.h), of `count` pixels
+// in place; every path gives the same pixels.
+void FadePixels(KernelPath path, std::uint32_t* pixels, std::int32_t count);
+
 }  // namespace kelvo

@@ -15,15 +15,15 @@ struct Lanes {
     using Vec = __m256d;
     static constexpr int kCount = 4;
     static Vec Exp(Vec value) { return Sleef_expd4_u10avx2(value); }
-    static Vec Log(Vec value) { return Sleef_logd4_u10avx2(value); }
-    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d4_u10avx2(y, x); }
+    static Vec Log(Vec value) { return Sleef_logd4_u35avx2(value); }
+    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d4_u35avx2(y, x); }
     static Vec Sqrt(Vec value) { return _mm256_sqrt_pd(value); }
     template <typename Mask>
     static unsigned Bits(Mask mask) {
         return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<Vec>(mask)));
     }
     static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
-        const Sleef___m256d_2 both = Sleef_sincosd4_u10avx2(angle);
+        const Sleef___m256d_2 both = Sleef_sincosd4_u35avx2(angle);
         sine = both.x;
         cosine = both.y;
     }
@@ -44,6 +44,10 @@ void IterateStream(StreamRecord& stream) {
 }
 void StepLanes(StepRecord& points) {
     StepBody(points);
+    _mm256_zeroupper();
+}
+void FadePixels(std::uint32_t* pixels, std::int32_t count) {
+    FadeBody(pixels, count);
     _mm256_zeroupper();
 }
 }  // namespace kernel_avx2

@@ -14,8 +14,8 @@ struct Lanes {
     using Vec = __m512d;
     static constexpr int kCount = 8;
     static Vec Exp(Vec value) { return Sleef_expd8_u10avx512f(value); }
-    static Vec Log(Vec value) { return Sleef_logd8_u10avx512f(value); }
-    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d8_u10avx512f(y, x); }
+    static Vec Log(Vec value) { return Sleef_logd8_u35avx512f(value); }
+    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d8_u35avx512f(y, x); }
     // All eight lanes; the masked form, because GCC 12 warns that the plain
     // one's undefined pass-through vector may be used uninitialised.
     static Vec Sqrt(Vec value) { return _mm512_mask_sqrt_pd(value, 0xFF, value); }
@@ -25,7 +25,7 @@ struct Lanes {
         return static_cast<unsigned>(_mm512_test_epi64_mask(lanes, lanes));
     }
     static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
-        const Sleef___m512d_2 both = Sleef_sincosd8_u10avx512f(angle);
+        const Sleef___m512d_2 both = Sleef_sincosd8_u35avx512f(angle);
         sine = both.x;
         cosine = both.y;
     }
@@ -46,6 +46,10 @@ void IterateStream(StreamRecord& stream) {
 }
 void StepLanes(StepRecord& points) {
     StepBody(points);
+    _mm256_zeroupper();
+}
+void FadePixels(std::uint32_t* pixels, std::int32_t count) {
+    FadeBody(pixels, count);
     _mm256_zeroupper();
 }
 }  // namespace kernel_avx512

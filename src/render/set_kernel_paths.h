@@ -52,14 +52,17 @@ double KernelRealPower(double base, double exponent);
 namespace kernel_sse2 {
 void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
+void FadePixels(std::uint32_t* pixels, std::int32_t count);
 }  // namespace kernel_sse2
 namespace kernel_avx2 {
 void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
+void FadePixels(std::uint32_t* pixels, std::int32_t count);
 }  // namespace kernel_avx2
 namespace kernel_avx512 {
 void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
+void FadePixels(std::uint32_t* pixels, std::int32_t count);
 }  // namespace kernel_avx512
 
 }  // namespace kelvo

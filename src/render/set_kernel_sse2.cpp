@@ -14,15 +14,15 @@ struct Lanes {
     using Vec = __m128d;
     static constexpr int kCount = 2;
     static Vec Exp(Vec value) { return Sleef_expd2_u10sse2(value); }
-    static Vec Log(Vec value) { return Sleef_logd2_u10sse2(value); }
-    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d2_u10sse2(y, x); }
+    static Vec Log(Vec value) { return Sleef_logd2_u35sse2(value); }
+    static Vec Atan2(Vec y, Vec x) { return Sleef_atan2d2_u35sse2(y, x); }
     static Vec Sqrt(Vec value) { return _mm_sqrt_pd(value); }
     template <typename Mask>
     static unsigned Bits(Mask mask) {
         return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<Vec>(mask)));
     }
     static void SinCos(Vec angle, Vec& sine, Vec& cosine) {
-        const Sleef___m128d_2 both = Sleef_sincosd2_u10sse2(angle);
+        const Sleef___m128d_2 both = Sleef_sincosd2_u35sse2(angle);
         sine = both.x;
         cosine = both.y;
     }
@@ -35,6 +35,7 @@ struct Lanes {
 namespace kernel_sse2 {
 void IterateStream(StreamRecord& stream) { StreamBody(stream); }
 void StepLanes(StepRecord& points) { StepBody(points); }
+void FadePixels(std::uint32_t* pixels, std::int32_t count) { FadeBody(pixels, count); }
 }  // namespace kernel_sse2
 
 }  // namespace kelvo

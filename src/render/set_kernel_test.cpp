@@ -177,6 +177,28 @@ TEST(KernelLanesTest, StepPointsEqualsExponentStepPlusParameter) {
     }
 }
 
+// Every vector path fades like FadeTrackPixel: every red/blue pair with green
+// and the top byte varying alongside, over lengths that leave every possible
+// remainder after the last whole vector (the tail must not touch the next
+// pixel either).
+TEST(KernelFadeTest, EveryPathFadesLikeTheChannelRule) {
+    std::vector<std::uint32_t> source(0x10000 + 17);
+    for (std::uint32_t i = 0; i < source.size(); ++i) {
+        source[i] = (i * 0x9E3779B9u & 0xFF000000u) | ((i & 0xFFFF00u) << 8) | (i & 0xFF) |
+                    (((i * 7) & 0xFF) << 8);
+    }
+    for (const KernelPath path : VectorPaths()) {
+        for (const std::int32_t count : {0, 1, 3, 7, 15, 16, 17, 0x10000 + 16}) {
+            std::vector<std::uint32_t> pixels = source;
+            FadePixels(path, pixels.data(), count);
+            for (std::int32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(pixels[i], FadeTrackPixel(source[i])) << KernelPathName(path) << i;
+            }
+            ASSERT_EQ(pixels[count], source[count]) << KernelPathName(path) << count;
+        }
+    }
+}
+
 // --- Whole frames against the reference path ------------------------------
 
 struct FrameCase {
