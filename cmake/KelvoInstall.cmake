@@ -1,12 +1,12 @@
 # Installation like a desktop program, and the Debian package made from it:
-#   bin/kelvo
+#   bin/kelvo, bin/kelvo-export
 #   share/applications/kelvo.desktop
 #   share/icons/hicolor/<size>x<size>/apps/kelvo.png
 #   share/kelvo/ReadKlv.txt (installed by src/infowin, beside the viewer)
-#   share/man/man1/kelvo.1.gz, share/doc/kelvo/{copyright,changelog.gz}
+#   share/man/man1/kelvo.1.gz and kelvo-export.1.gz, share/doc/kelvo/{copyright,changelog.gz}
 include(GNUInstallDirs)
 
-install(TARGETS kelvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kelvo kelvo-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kelvo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -24,7 +24,7 @@ endforeach()
 # The manual page and the changelog are installed compressed, as Debian expects.
 set(KELVO_PACKAGING_BUILD ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${KELVO_PACKAGING_BUILD})
-foreach(document IN ITEMS kelvo.1 changelog)
+foreach(document IN ITEMS kelvo.1 kelvo-export.1 changelog)
   add_custom_command(
     OUTPUT ${KELVO_PACKAGING_BUILD}/${document}.gz
     COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/${document} >
@@ -33,8 +33,10 @@ foreach(document IN ITEMS kelvo.1 changelog)
     VERBATIM)
 endforeach()
 add_custom_target(kelvo_compressed_documents ALL
-                  DEPENDS ${KELVO_PACKAGING_BUILD}/kelvo.1.gz ${KELVO_PACKAGING_BUILD}/changelog.gz)
-install(FILES ${KELVO_PACKAGING_BUILD}/kelvo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+                  DEPENDS ${KELVO_PACKAGING_BUILD}/kelvo.1.gz ${KELVO_PACKAGING_BUILD}/kelvo-export.1.gz
+                          ${KELVO_PACKAGING_BUILD}/changelog.gz)
+install(FILES ${KELVO_PACKAGING_BUILD}/kelvo.1.gz ${KELVO_PACKAGING_BUILD}/kelvo-export.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${KELVO_PACKAGING_BUILD}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvo)
 
@@ -49,7 +51,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Kelvo is a small desktop graphics program: one window with a square picture
 beside a column of controls. The set view animates the generalized Mandelbrot
 set over a real exponent; the parquet view animates tilings of the picture by
-square cells.")
+square cells. kelvo-export writes the same frames without a window, as PNG
+files or a PPM stream for a video tool.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -26,6 +26,11 @@ constexpr bool IsAcceptedNumber(int number) {
     return number != 0 && number <= 999 && number >= -999;
 }
 
+// The number a parquet drawing (0 to 5) puts in the box when it is selected:
+// a skip of 100 in the tile drawings, one worker in the growing loops, and
+// changes 25 frames long in the dashed and soft tracks.
+constexpr int ParquetDrawingNumber(int index) { return index < 3 ? 100 : (index == 3 ? 1 : 25); }
+
 // What a control's name and tip depend on.
 struct ControlHelpState {
     bool parquetView = false;

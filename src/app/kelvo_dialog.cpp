@@ -604,7 +604,7 @@ void CKelvoDlg::SelectDrawing(int index) {
     const auto slot = static_cast<std::size_t>(index);
     if (parquet) {
         m_value = 0.0;
-        SetNumber(index < 3 ? 100 : (index == 3 ? 1 : 25));
+        SetNumber(ParquetDrawingNumber(index));
     }
     m_nextButton->setIcon(parquet ? m_parquetIcons[slot] : m_setIcons[slot]);
     ApplyEnableRow(m_menu, parquet, index);

@@ -1,0 +1,375 @@
+// Reading kelvo-export's command line.
+//
+// Sections: 1. Names and limits  2. Number reading  3. Checks  4. Reading
+//           5. Usage
+
+#include "export/export_arguments.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "app/dialog_text.h"
+#include "app/menu_model.h"
+#include "app/system_menu.h"
+#include "core/mode.h"
+#include "render/render_thread.h"
+#include "render/set_renderer.h"
+
+namespace kelvo {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// 1. Names and limits
+// ---------------------------------------------------------------------------
+
+// An option of the menu by the name the command line gives it. The name says
+// what the option does when it is on; `column` is its place in the window's
+// enable table (system_menu.h), which decides for which drawings it exists.
+struct OptionName {
+    std::string_view name;
+    std::uint32_t bit;
+    int column;
+};
+
+// The set view: the second radio item "Real tracks", and the three check items
+// "Low resolution", "Low depth" and "Low interpolations" unchecked.
+constexpr std::array<OptionName, 4> kSetOptionNames = {{
+    {"real-tracks", MODE_OPT_RADIO, 1},
+    {"high-resolution", MODE_OPT_A, 2},
+    {"high-depth", MODE_OPT_B, 3},
+    {"high-interpolations", MODE_OPT_C, 4},
+}};
+
+// The parquet view: the second radio item "Alternate colors", and the three
+// check items "Disable fly", "Disable linear" and "Disable big circle" unchecked.
+constexpr std::array<OptionName, 4> kParquetOptionNames = {{
+    {"alternate-colors", MODE_OPT_RADIO, 1},
+    {"fly", MODE_OPT_A, 2},
+    {"linear", MODE_OPT_B, 3},
+    {"big-circle", MODE_OPT_C, 4},
+}};
+
+const std::array<OptionName, 4>& OptionNamesOf(ExportView view) {
+    return view == ExportView::Set ? kSetOptionNames : kParquetOptionNames;
+}
+
+std::string ViewName(ExportView view) { return view == ExportView::Set ? "set" : "parquet"; }
+
+std::string OptionNameList(ExportView view) {
+    std::string list;
+    for (const OptionName& option : OptionNamesOf(view)) {
+        if (!list.empty()) list += ", ";
+        list += option.name;
+    }
+    return list;
+}
+
+// The flags in the order their values are checked.
+enum Flag { kView, kDrawing, kSize, kFrames, kNumber, kOptions, kStart, kSeed, kOut, kStream, kFlagCount };
+constexpr std::array<std::string_view, kFlagCount> kFlagNames = {
+    "--view", "--drawing", "--size", "--frames", "--number",
+    "--options", "--start", "--seed", "--out", "--stream"};
+
+std::optional<int> FlagOf(std::string_view name) {
+    for (int flag = 0; flag < kFlagCount; ++flag) {
+        if (kFlagNames[static_cast<std::size_t>(flag)] == name) return flag;
+    }
+    return std::nullopt;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// ---------------------------------------------------------------------------
+// 2. Number reading
+// ---------------------------------------------------------------------------
+
+// A whole number written as digits with an optional minus sign, nothing else.
+template <typename Integer>
+std::optional<Integer> ReadWhole(std::string_view text) {
+    Integer value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, problem] = std::from_chars(text.data(), end, value);
+    if (text.empty() || problem != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ReadWholeIn(std::string_view text, int lowest, int highest) {
+    const std::optional<long long> value = ReadWhole<long long>(text);
+    if (!value || *value < lowest || *value > highest) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// A finite decimal number such as 2, -0.5 or 1.37 (no infinity, no NaN).
+std::optional<double> ReadFinite(std::string_view text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, problem] = std::from_chars(text.data(), end, value);
+    if (text.empty() || problem != std::errc() || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Checks
+// ---------------------------------------------------------------------------
+
+// The option bits of a comma list, or an error.
+std::string ReadOptionList(std::string_view list, ExportView view, int drawing,
+                           std::uint32_t& bits) {
+    bits = 0;
+    if (list.empty()) return {};
+    const bool parquet = view == ExportView::Parquet;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', begin);
+        const std::string_view name =
+            list.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin);
+        if (name.empty()) return "empty option name in " + Quoted(list);
+        const OptionName* found = nullptr;
+        for (const OptionName& option : OptionNamesOf(view)) {
+            if (option.name == name) found = &option;
+        }
+        if (found == nullptr) {
+            return "unknown option " + Quoted(name) + " for the " + ViewName(view) +
+                   " view: use " + OptionNameList(view);
+        }
+        // The window grays what a drawing does not read; it cannot be chosen there.
+        if (OptionEnableState(parquet, drawing, found->column) != MenuEnable::Enabled) {
+            return "option " + Quoted(name) + " has no effect on drawing " +
+                   std::to_string(drawing) + " of the " + ViewName(view) + " view";
+        }
+        bits |= found->bit;
+        if (comma == std::string_view::npos) return {};
+        begin = comma + 1;
+    }
+}
+
+// Checks the values given (`given[flag]` is null for a flag not given) in the
+// order of the flags and fills `settings`; returns the first error.
+std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>& given,
+                        ExportSettings& settings) {
+    for (const Flag required : {kView, kDrawing, kSize, kFrames}) {
+        if (!given[required]) return "missing " + std::string(kFlagNames[required]);
+    }
+
+    const std::string& view = *given[kView];
+    if (view == "set") {
+        settings.view = ExportView::Set;
+    } else if (view == "parquet") {
+        settings.view = ExportView::Parquet;
+    } else {
+        return "unknown view " + Quoted(view) + ": use set or parquet";
+    }
+    const bool parquet = settings.view == ExportView::Parquet;
+
+    const std::optional<int> drawing = ReadWholeIn(*given[kDrawing], 0, 5);
+    if (!drawing) return "drawing must be a whole number from 0 to 5, not " + Quoted(*given[kDrawing]);
+    settings.drawing = *drawing;
+
+    const std::optional<int> side =
+        ReadWholeIn(*given[kSize], kSmallestExportSide, kLargestExportSide);
+    if (!side) {
+        return "size must be a whole number from " + std::to_string(kSmallestExportSide) + " to " +
+               std::to_string(kLargestExportSide) + ", not " + Quoted(*given[kSize]);
+    }
+    settings.side = *side;
+
+    const int mostFrames = LargestFrameCount(settings.view);
+    const std::optional<int> frames = ReadWholeIn(*given[kFrames], 1, mostFrames);
+    if (!frames) {
+        return "frames must be a whole number from 1 to " + std::to_string(mostFrames) + " in the " +
+               ViewName(settings.view) + " view, not " + Quoted(*given[kFrames]);
+    }
+    settings.frames = *frames;
+
+    // The number box's default: 1 in the set view, the drawing's own in the parquet view.
+    settings.number = parquet ? ParquetDrawingNumber(settings.drawing) : 1;
+    if (given[kNumber]) {
+        const std::optional<int> number = ReadWholeIn(*given[kNumber], -999, 999);
+        if (!number || !IsAcceptedNumber(*number)) {
+            return "number must be a whole number from -999 to 999 other than 0, not " +
+                   Quoted(*given[kNumber]);
+        }
+        settings.number = *number;
+    }
+
+    if (given[kOptions]) {
+        std::string error =
+            ReadOptionList(*given[kOptions], settings.view, settings.drawing, settings.options);
+        if (!error.empty()) return error;
+    }
+
+    if (given[kStart]) {
+        if (parquet) return "--start is for the set view only";
+        const std::optional<double> start = ReadFinite(*given[kStart]);
+        if (!start) return "start exponent must be a finite number, not " + Quoted(*given[kStart]);
+        settings.startExponent = *start;
+    }
+
+    if (given[kSeed]) {
+        if (!parquet) return "--seed is for the parquet view only";
+        const std::optional<std::uint32_t> seed = ReadWhole<std::uint32_t>(*given[kSeed]);
+        if (!seed) {
+            return "seed must be a whole number from 0 to 4294967295, not " + Quoted(*given[kSeed]);
+        }
+        settings.seed = *seed;
+    }
+
+    if (given[kOut] && given[kStream]) return "give either --out or --stream, not both";
+    if (given[kOut]) {
+        if (given[kOut]->empty()) return "--out needs a folder name";
+        settings.output = ExportOutput::Folder;
+        settings.folder = *given[kOut];
+    } else if (given[kStream]) {
+        if (*given[kStream] != "ppm") {
+            return "unknown stream format " + Quoted(*given[kStream]) + ": use ppm";
+        }
+        settings.output = ExportOutput::PpmStream;
+    } else {
+        return "give --out FOLDER or --stream ppm";
+    }
+    return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 4. Reading
+// ---------------------------------------------------------------------------
+
+std::uint32_t ExportSettings::ModeWord() const {
+    const auto index = static_cast<std::uint32_t>(drawing);
+    const std::uint32_t viewBit = view == ExportView::Parquet ? MODE_PARQUET : 0;
+    return viewBit | index | KindOfDrawing(index) | options;
+}
+
+int LargestFrameCount(ExportView view) {
+    return view == ExportView::Set ? kFramesPerRun : kParquetStepBudget;
+}
+
+ExportArguments ReadExportArguments(const std::vector<std::string>& arguments) {
+    ExportArguments result;
+    std::array<std::optional<std::string>, kFlagCount> given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            result.help = true;
+            continue;
+        }
+        // "--flag value" or "--flag=value".
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        if (name.substr(0, 2) != "--") {
+            result.error = "unexpected argument " + Quoted(argument) + " (see --help)";
+            return result;
+        }
+        const std::optional<int> flag = FlagOf(name);
+        if (!flag) {
+            result.error = "unknown flag " + Quoted(name) + " (see --help)";
+            return result;
+        }
+        auto& slot = given[static_cast<std::size_t>(*flag)];
+        if (slot) {
+            result.error = std::string(name) + " is given twice";
+            return result;
+        }
+        if (equals != std::string_view::npos) {
+            slot = std::string(argument.substr(equals + 1));
+        } else if (i + 1 < arguments.size() && arguments[i + 1].substr(0, 2) != "--") {
+            slot = arguments[++i];
+        } else {
+            result.error = std::string(name) + " needs a value";
+            return result;
+        }
+    }
+    // Help wins over everything else that is well formed.
+    if (result.help) return result;
+    result.error = CheckValues(given, result.settings);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// 5. Usage
+// ---------------------------------------------------------------------------
+
+std::string ExportUsage() {
+    return R"(Usage: kelvo-export --view set|parquet --drawing N --size S --frames K
+                    [--number N] [--options LIST] [--start T] [--seed N]
+                    (--out FOLDER | --stream ppm)
+
+Draws frames of a Kelvo drawing without a window, as fast as the engine goes,
+exactly as the window shows them: frame k is the picture the window shows at
+the end of frame k of a run started the same way (the view and drawing
+selected, the number typed, the options set in the menu, then go).
+
+  --view set|parquet   the set view (the Mandelbrot set over an exponent) or
+                       the parquet view (tilings of square cells)
+  --drawing N          drawing 0 to 5 of the view (the window's next-drawing
+                       button)
+  --size S             side of the square picture, 134 to 612 pixels
+  --frames K           frames to make: 1 to 6666 in the set view (one run of
+                       the window), 1 to 10000000 in the parquet view
+  --number N           the window's number box, -999 to 999 but not 0.
+                       Set view: the exponent changes by 1/N per frame
+                       (default 1). Parquet view: drawing 3, how many workers
+                       (1 to 16) rewire the loops (default 1); drawings 4 and 5,
+                       the length in frames of every change, 0 or less for
+                       changes at once (default 25); drawings 0 to 2 read it
+                       only for a skip, which an export never makes (default 100)
+  --options LIST       menu options, comma separated, as the window's menu sets
+                       them for the drawing; an option the window grays for the
+                       drawing is refused. Set view, drawings 3 to 5:
+                         real-tracks          "Real tracks" chosen (grid rows
+                                              hold the real part fixed)
+                         high-resolution      "Low resolution" unchecked
+                         high-depth           "Low depth" unchecked
+                         high-interpolations  "Low interpolations" unchecked
+                                              (drawing 5 only)
+                       The set view's drawings 0 to 2 have no options.
+                       Parquet view:
+                         alternate-colors     "Alternate colors" chosen
+                         fly                  "Disable fly" unchecked
+                         linear               "Disable linear" unchecked
+                         big-circle           "Disable big circle" unchecked
+                       (fly, linear and big-circle: drawings 3 to 5 only)
+  --start T            set view: the exponent of frame 0, the one the window
+                       shows before go (default 1); frame k has T + k/N
+  --seed N             parquet view: the clock tick, 0 to 4294967295, that the
+                       random generator is seeded with when the drawing starts
+                       (the window takes its clock; default 1)
+  --out FOLDER         write frame-0.png, frame-1.png, ... into FOLDER, which
+                       must exist; the numbers are zero-padded to the width of
+                       the last one (frame-00.png to frame-99.png for 100
+                       frames); files of the same names are replaced
+  --stream ppm         write the frames to standard output instead, one binary
+                       PPM (P6) picture after another, for a video tool
+  --help               show this text
+
+A frame of the set view is one exponent: its whole picture for drawings 0 to 2,
+the picture after the last row of tracks for drawings 3 to 5. A frame of the
+parquet view is one step of the drawing, with the blinking pixel of the bottom
+row where the window shows it. The window holds frames for different times
+(a set frame 20 or 40 frame intervals; parquet drawing 0 steps every 8
+intervals, drawing 3 every interval, drawings 4 and 5 every second interval,
+drawings 1 and 2 as their turns need); an export makes one picture per frame.
+
+Each picture is written to a hidden temporary file in FOLDER and renamed into
+place, so FOLDER never holds half a frame. When writing fails, the export
+stops, removes its temporary file and names the frame that failed; the frames
+before it stay in FOLDER, complete.
+
+On a terminal, standard error shows a progress bar; otherwise nothing is
+written there unless something goes wrong.
+
+Exit status: 0 when every frame was written; 1 when writing failed or memory
+was refused; 2 when an argument is wrong (nothing is written then).
+)";
+}
+
+}  // namespace kelvo

@@ -1,0 +1,109 @@
+#include "export/frame_export.h"
+
+#include <mutex>
+
+#include "app/picture_copy.h"
+#include "core/mode.h"
+#include "core/render_link.h"
+#include "render/render_thread.h"
+#include "render/set_renderer.h"
+#include "tracks/track_memory.h"
+
+namespace kelvo {
+
+WindowPicture::WindowPicture(const PictureRect& rect, int side)
+    : m_rect(rect), m_side(side), m_pixels(static_cast<std::size_t>(side) * side, 0xFF000000u) {}
+
+void WindowPicture::PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount,
+                                int destLeft, int destTop) {
+    PictureImage image;
+    image.bits = m_pixels.data();
+    image.width = m_side;
+    image.height = m_side;
+    image.strideWords = m_side;
+    image.originX = m_rect.left;
+    image.originY = m_rect.top;
+    CopyPresentedRows(pixels, width, firstRow, rowCount, destLeft, destTop, image);
+    if (afterPresentation) afterPresentation();
+}
+
+namespace {
+
+// Asks the running parquet loop to end after the step it is presenting, the
+// way the window's stop button does.
+void RequestStop() {
+    std::lock_guard guard(g_renderLock);
+    g_request = REQ_STOP;
+}
+
+ExportEnd ExportSetFrames(DialogState& dialog, const WindowPicture& picture, int frames,
+                          const FrameSink& sink) {
+    // The run's first frame draws the exponent shown before go again (t0).
+    const double startExponent = dialog.m_value.load();
+    for (int frame = 0; frame < frames; ++frame) {
+        // Nobody sends requests here, so every frame is drawn whole.
+        (void)DrawSetFrame(dialog, frame, startExponent, FramePacing::Unpaced);
+        if (!sink({frame, picture.Side(), picture.Pixels().data()})) return ExportEnd::StoppedBySink;
+    }
+    return ExportEnd::Finished;
+}
+
+ExportEnd ExportParquetFrames(DialogState& dialog, WindowPicture& picture, int frames,
+                              const FrameSink& sink) {
+    // The loop presents the picture once per step: each presentation is a frame.
+    int shown = 0;
+    bool stopped = false;
+    picture.afterPresentation = [&] {
+        const bool more = sink({shown, picture.Side(), picture.Pixels().data()});
+        ++shown;
+        if (!more) stopped = true;
+        if (!more || shown == frames) RequestStop();
+    };
+    (void)RunParquetLoop(dialog);
+    picture.afterPresentation = nullptr;
+    return stopped ? ExportEnd::StoppedBySink : ExportEnd::Finished;
+}
+
+}  // namespace
+
+ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
+    const bool parquet = settings.view == ExportView::Parquet;
+    // The window sets the work memory up before anything is drawn.
+    if (parquet && SetUpTrackWorkMemory() != 0) return ExportEnd::NoMemory;
+
+    DialogState dialog;
+    const int side = settings.side;
+    if (dialog.ReserveFrameBuffer(side * side) != 0) return ExportEnd::NoMemory;
+    // The view and drawing selected, the options set and the number typed;
+    // the caption value is the start exponent (set view) or 0 (parquet view).
+    dialog.m_mode = settings.ModeWord();
+    dialog.m_number = settings.number;
+    dialog.m_value = parquet ? 0.0 : settings.startExponent;
+    dialog.ResizePicture(side, side);
+    if (dialog.m_width != side) return ExportEnd::NoMemory;
+
+    WindowPicture picture(dialog.m_picRect, side);
+    dialog.m_presenter = &picture;
+
+    ResetRenderLink();
+    g_request = 0;
+    // The clock the restart seeds rand() with, and no waits: every due time
+    // is now.
+    g_nowTick = settings.seed;
+    g_frameInterval = 0;
+
+    // What the render thread does on go after a selection: the drawing starts
+    // afresh and is shown whole, then the run begins.
+    RestartDrawing(dialog);
+    dialog.SetModeBits(MODE_PICTURE_HELD);
+    dialog.PresentFrame(&picture, 0);
+    g_restartDrawing = 0;
+
+    const ExportEnd end = parquet ? ExportParquetFrames(dialog, picture, settings.frames, sink)
+                                  : ExportSetFrames(dialog, picture, settings.frames, sink);
+    dialog.m_presenter = nullptr;
+    ResetRenderLink();
+    return end;
+}
+
+}  // namespace kelvo

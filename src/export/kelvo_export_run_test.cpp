@@ -1,0 +1,302 @@
+// The built kelvo-export, run as a user runs it, without a display: its
+// argument errors, an unusable folder, --help, a small export compared pixel
+// for pixel with the frames the real render thread presents, the PPM stream
+// against the PNG files, and a write failure in the middle of an export.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/export_arguments.h"
+#include "export/export_test_support.h"
+#include "export/frame_files.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using export_test::Frame;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int descriptor) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    return text;
+}
+
+// Runs kelvo-export with `arguments` and no display: DISPLAY, WAYLAND_DISPLAY
+// and QT_QPA_PLATFORM are removed from its environment. Standard error goes to
+// a file, so it is not a terminal and the program must stay silent on success.
+Outcome RunExport(const std::vector<std::string>& arguments) {
+    Outcome outcome;
+    char errName[] = "/tmp/kelvo-export-err-XXXXXX";
+    const int errFile = ::mkstemp(errName);
+    int out[2];
+    if (errFile < 0 || ::pipe(out) != 0) return outcome;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(errFile, STDERR_FILENO);
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, STDIN_FILENO);
+        ::close(out[0]);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        std::vector<char*> argv;
+        std::string program = KELVO_EXPORT_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    outcome.out = ReadAll(out[0]);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::lseek(errFile, 0, SEEK_SET);
+    outcome.err = ReadAll(errFile);
+    ::close(errFile);
+    ::unlink(errName);
+    return outcome;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::istringstream words(line);
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;) arguments.push_back(word);
+    return arguments;
+}
+
+class ExportProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvo-export-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override {
+        ::chmod(m_folder.c_str(), 0700);
+        fs::remove_all(m_folder);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The arguments of a run into the test's folder.
+    std::vector<std::string> IntoFolder(const std::string& line) const {
+        std::vector<std::string> arguments = Split(line);
+        arguments.push_back("--out");
+        arguments.push_back(m_folder);
+        return arguments;
+    }
+    std::string m_folder;
+};
+
+struct ErrorCase {
+    const char* arguments;  // followed by --out FOLDER
+    const char* message;
+};
+
+TEST_F(ExportProgramTest, EveryBadArgumentIsOneLineAnExitStatusOf2AndNoFile) {
+    const ErrorCase cases[] = {
+        {"--view set --drawing 0 --size 134 --frames 2 --fast", "unknown flag '--fast' (see --help)"},
+        {"--drawing 0 --size 134 --frames 2 --view", "--view needs a value"},
+        {"--view julia --drawing 0 --size 134 --frames 2", "unknown view 'julia': use set or parquet"},
+        {"--view parquet --drawing 6 --size 134 --frames 2",
+         "drawing must be a whole number from 0 to 5, not '6'"},
+        {"--view set --drawing 0 --size 100 --frames 2",
+         "size must be a whole number from 134 to 612, not '100'"},
+        {"--view set --drawing 0 --size 613 --frames 2",
+         "size must be a whole number from 134 to 612, not '613'"},
+        {"--view set --drawing 0 --size 134 --frames 2 --number 0",
+         "number must be a whole number from -999 to 999 other than 0, not '0'"},
+        {"--view set --drawing 0 --size 134 --frames 0",
+         "frames must be a whole number from 1 to 6666 in the set view, not '0'"},
+        {"--view set --drawing 0 --size 134 --frames ten",
+         "frames must be a whole number from 1 to 6666 in the set view, not 'ten'"},
+        {"--view set --drawing 0 --size 134 --frames 2 --stream ppm",
+         "give either --out or --stream, not both"},
+        {"--view parquet --drawing 4 --size 134 --frames 2 --options fly,sparkle",
+         "unknown option 'sparkle' for the parquet view: use alternate-colors, fly, linear, "
+         "big-circle"},
+    };
+    for (const ErrorCase& error : cases) {
+        const Outcome outcome = RunExport(IntoFolder(error.arguments));
+        EXPECT_EQ(outcome.status, 2) << error.arguments;
+        EXPECT_EQ(outcome.err, std::string("kelvo-export: ") + error.message + "\n");
+        EXPECT_EQ(outcome.out, "");
+    }
+    // Neither --out nor --stream.
+    const Outcome neither = RunExport(Split("--view set --drawing 0 --size 134 --frames 2"));
+    EXPECT_EQ(neither.status, 2);
+    EXPECT_EQ(neither.err, "kelvo-export: give --out FOLDER or --stream ppm\n");
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(ExportProgramTest, AMissingOrUnwritableFolderIsRefusedBeforeAnyFrame) {
+    const std::string base = "--view set --drawing 0 --size 134 --frames 2 --out ";
+    const Outcome missing = RunExport(Split(base + m_folder + "/none"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "kelvo-export: cannot use folder '" + m_folder +
+                               "/none': No such file or directory\n");
+
+    // A path below a regular file cannot be written, not even by the superuser.
+    const std::string file = m_folder + "/file";
+    ::close(::open(file.c_str(), O_WRONLY | O_CREAT, 0644));
+    const Outcome belowFile = RunExport(Split(base + file + "/frames"));
+    EXPECT_EQ(belowFile.status, 1);
+    EXPECT_EQ(belowFile.err,
+              "kelvo-export: cannot use folder '" + file + "/frames': Not a directory\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"file"});
+
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+    fs::remove(file);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0500), 0);
+    const Outcome unwritable = RunExport(Split(base + m_folder));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err,
+              "kelvo-export: cannot write to folder '" + m_folder + "': Permission denied\n");
+    ::chmod(m_folder.c_str(), 0700);
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(ExportProgramTest, HelpDocumentsEveryFlagOnStandardOutput) {
+    const Outcome help = RunExport({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out, ExportUsage());
+    for (const char* flag : {"--view", "--drawing", "--size", "--frames", "--number", "--options",
+                             "--start", "--seed", "--out", "--stream", "--help"}) {
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    }
+}
+
+// The frames of a PPM stream, as RGB pixels.
+std::vector<Frame> ParsePpmStream(const std::string& stream, int side) {
+    const std::string header = "P6\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+    const std::size_t body = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3;
+    std::vector<Frame> frames;
+    std::size_t at = 0;
+    while (at < stream.size()) {
+        if (stream.compare(at, header.size(), header) != 0 || stream.size() - at < header.size() + body) {
+            ADD_FAILURE() << "a malformed PPM picture at byte " << at;
+            break;
+        }
+        at += header.size();
+        Frame frame;
+        for (std::size_t i = 0; i < body; i += 3) {
+            const auto byte = [&](std::size_t k) {
+                return static_cast<std::uint32_t>(static_cast<unsigned char>(stream[at + i + k]));
+            };
+            frame.push_back((byte(0) << 16) | (byte(1) << 8) | byte(2));
+        }
+        frames.push_back(std::move(frame));
+        at += body;
+    }
+    return frames;
+}
+
+Frame ReadPng(const std::string& path) {
+    const QImage image(QString::fromStdString(path));
+    Frame frame;
+    EXPECT_FALSE(image.isNull()) << path;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) frame.push_back(image.pixel(x, y) & 0xFFFFFF);
+    }
+    return frame;
+}
+
+class SmallExportTest : public ExportProgramTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SmallExportTest, PngFramesAndThePpmStreamAreTheWindowsFrames) {
+    const std::string line = std::string(GetParam()) + " --size 134 --frames 3";
+    const ExportArguments read = ReadExportArguments(IntoFolder(line));
+    ASSERT_EQ(read.error, "");
+    const ExportSettings& settings = read.settings;
+
+    const Outcome files = RunExport(IntoFolder(line));
+    ASSERT_EQ(files.status, 0) << files.err;
+    EXPECT_EQ(files.err, "");
+    EXPECT_EQ(files.out, "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"frame-0.png", "frame-1.png", "frame-2.png"}));
+
+    std::vector<std::string> streamArguments = Split(line);
+    streamArguments.push_back("--stream");
+    streamArguments.push_back("ppm");
+    const Outcome stream = RunExport(streamArguments);
+    ASSERT_EQ(stream.status, 0) << stream.err;
+    EXPECT_EQ(stream.err, "");
+    const std::vector<Frame> streamed = ParsePpmStream(stream.out, settings.side);
+    ASSERT_EQ(streamed.size(), 3u);
+
+    const std::vector<Frame> shown = export_test::WindowFramesFromRenderThread(settings);
+    ASSERT_EQ(shown.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const Frame png = ReadPng(m_folder + "/" + FrameFileName(k, 3, ".png"));
+        EXPECT_TRUE(png == shown[static_cast<std::size_t>(k)]) << "PNG frame " << k;
+        EXPECT_TRUE(streamed[static_cast<std::size_t>(k)] == png) << "PPM frame " << k;
+    }
+    EXPECT_FALSE(shown.front() == shown.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(SetAndParquet, SmallExportTest,
+                         ::testing::Values("--view set --drawing 0",
+                                           "--view set --drawing 3 --options high-depth",
+                                           "--view parquet --drawing 0 --seed 99",
+                                           "--view parquet --drawing 3 --number 4"),
+                         [](const ::testing::TestParamInfo<const char*>& run) {
+                             std::string name = run.param;
+                             std::string kept;
+                             for (const char c : name) {
+                                 if (std::isalnum(static_cast<unsigned char>(c)) != 0) kept += c;
+                             }
+                             return kept;
+                         });
+
+TEST_F(ExportProgramTest, AFrameThatCannotBeWrittenEndsTheExportAndLeavesOnlyWholeFrames) {
+    // A folder stands where frame 1 should go.
+    fs::create_directory(m_folder + "/frame-1.png");
+    const Outcome outcome =
+        RunExport(IntoFolder("--view parquet --drawing 2 --size 134 --frames 3"));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "kelvo-export: cannot write frame 1 to '" + m_folder +
+                               "/frame-1.png': Is a directory\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"frame-0.png", "frame-1.png"}));
+    EXPECT_FALSE(QImage(QString::fromStdString(m_folder + "/frame-0.png")).isNull());
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,129 @@
+// kelvo-export: the engine's frames as PNG files or a PPM stream, without a
+// window. Only QtGui's QImage is used (for PNG), so no display and no
+// application object are needed.
+
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "export/export_arguments.h"
+#include "export/frame_export.h"
+#include "export/frame_files.h"
+
+namespace {
+
+using namespace kelvo;
+
+constexpr int kBadArguments = 2;
+constexpr int kFailed = 1;
+constexpr int kProgressBarWidth = 40;
+
+void ReportError(const std::string& text) {
+    std::fprintf(stderr, "kelvo-export: %s\n", text.c_str());
+}
+
+// The frame as a PNG file's bytes; empty when the encoder fails.
+std::vector<char> EncodePng(const ShownFrame& frame) {
+    const QImage image(reinterpret_cast<const uchar*>(frame.pixels), frame.side, frame.side,
+                       frame.side * 4, QImage::Format_RGB32);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
+    return std::vector<char>(encoded.begin(), encoded.end());
+}
+
+// Shows how far the export is, on a terminal only.
+class Progress {
+public:
+    Progress(int total, bool shown) : m_total(total), m_shown(shown) {}
+    void Update(int done) {
+        if (!m_shown) return;
+        // Redraw only when the bar or the tenth of a percent moves.
+        const long long step = static_cast<long long>(done) * 1000 / m_total;
+        if (step == m_lastStep && done != m_total) return;
+        m_lastStep = step;
+        const std::string line = ProgressLine(done, m_total, kProgressBarWidth);
+        std::fputs(line.c_str(), stderr);
+        m_lineOpen = true;
+    }
+    // Ends the bar's line, so that what follows starts on a line of its own.
+    void Finish() {
+        if (m_lineOpen) std::fputc('\n', stderr);
+        m_lineOpen = false;
+    }
+
+private:
+    int m_total;
+    bool m_shown;
+    long long m_lastStep = -1;
+    bool m_lineOpen = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ExportArguments read = ReadExportArguments(arguments);
+    if (!read.error.empty()) {
+        ReportError(read.error);
+        return kBadArguments;
+    }
+    if (read.help) {
+        std::fputs(ExportUsage().c_str(), stdout);
+        return 0;
+    }
+    const ExportSettings& settings = read.settings;
+    const bool toFolder = settings.output == ExportOutput::Folder;
+    if (toFolder) {
+        const std::string problem = CheckOutputFolder(settings.folder);
+        if (!problem.empty()) {
+            ReportError(problem);
+            return kFailed;
+        }
+    } else {
+        if (::isatty(STDOUT_FILENO) != 0) {
+            ReportError("standard output is a terminal: pipe the PPM stream into a program");
+            return kBadArguments;
+        }
+        // A reader that goes away makes the write fail and is reported, not a silent signal.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
+    Progress progress(settings.frames, ::isatty(STDERR_FILENO) != 0);
+    std::string failure;
+    const ExportEnd end = ExportFrames(settings, [&](const ShownFrame& frame) {
+        if (toFolder) {
+            const std::vector<char> png = EncodePng(frame);
+            if (png.empty()) {
+                failure = "cannot encode frame " + std::to_string(frame.index) + " as PNG";
+                return false;
+            }
+            failure = WriteFrameFile(settings.folder,
+                                     FrameFileName(frame.index, settings.frames, ".png"),
+                                     frame.index, png);
+        } else {
+            failure = WritePpmFrame(stdout, frame.pixels, frame.side, frame.index);
+        }
+        if (!failure.empty()) return false;
+        progress.Update(frame.index + 1);
+        return true;
+    });
+    progress.Finish();
+
+    if (end == ExportEnd::NoMemory) {
+        ReportError("no memory for a picture of " + std::to_string(settings.side) + " x " +
+                    std::to_string(settings.side));
+        return kFailed;
+    }
+    if (end == ExportEnd::StoppedBySink) {
+        ReportError(failure);
+        return kFailed;
+    }
+    return 0;
+}
