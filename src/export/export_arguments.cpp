@@ -358,6 +358,8 @@ row where the window shows it. The window holds frames for different times
 (a set frame 20 or 40 frame intervals; parquet drawing 0 steps every 8
 intervals, drawing 3 every interval, drawings 4 and 5 every second interval,
 drawings 1 and 2 as their turns need); an export makes one picture per frame.
+The soft tracks (parquet drawing 5) carry their shimmer on from one run to the
+next in the window; an export shows the first run after the window starts.
 
 Each picture is written to a hidden temporary file in FOLDER and renamed into
 place, so FOLDER never holds half a frame. When writing fails, the export
