@@ -82,7 +82,16 @@ std::optional<int> FlagOf(std::string_view name) {
     return std::nullopt;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    // Appended piece by piece: "'" + std::string(...) trips GCC 12's -Wrestrict
+    // at -O3 with a false alarm.
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 // ---------------------------------------------------------------------------
 // 2. Number reading
