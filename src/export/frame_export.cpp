@@ -6,6 +6,7 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "render/render_thread.h"
+#include "render/row_pool.h"
 #include "render/set_renderer.h"
 #include "tracks/track_memory.h"
 
@@ -29,6 +30,15 @@ void WindowPicture::PresentRows(const std::uint32_t* pixels, int width, int firs
 
 namespace {
 
+// The calling thread owns the row pool while it draws set frames, as the
+// render thread does; its helpers end with the export, whichever way it ends.
+struct RowHelpersEndWithExport {
+    RowHelpersEndWithExport() = default;
+    RowHelpersEndWithExport(const RowHelpersEndWithExport&) = delete;
+    RowHelpersEndWithExport& operator=(const RowHelpersEndWithExport&) = delete;
+    ~RowHelpersEndWithExport() { EndRowHelpers(); }
+};
+
 // Asks the running parquet loop to end after the step it is presenting, the
 // way the window's stop button does.
 void RequestStop() {
@@ -40,6 +50,7 @@ ExportEnd ExportSetFrames(DialogState& dialog, const WindowPicture& picture, int
                           const FrameSink& sink) {
     // The run's first frame draws the exponent shown before go again (t0).
     const double startExponent = dialog.m_value.load();
+    const RowHelpersEndWithExport endHelpers;
     for (int frame = 0; frame < frames; ++frame) {
         // Nobody sends requests here, so every frame is drawn whole.
         (void)DrawSetFrame(dialog, frame, startExponent, FramePacing::Unpaced);

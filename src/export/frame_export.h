@@ -12,12 +12,15 @@
 // the same rows and presentations without the waits) or RunParquetLoop (with a
 // frame interval of 0 every step is due at once). Pacing decides only when
 // frames are drawn; the drawings read neither the clock nor the interval, only
-// the tick that seeds rand() at the restart. What a drawing keeps from one
+// the tick that seeds rand() at the restart. The rows of a plain set frame
+// are shared with the row pool's helpers (render/row_pool.h), which the
+// calling thread owns for the export, as the render thread does in a window. What a drawing keeps from one
 // run to the next (the soft tracks' noise) is as at the program's start, as
 // in a window just opened, since each export is a process of its own.
 //
 // Rules for callers:
-// - No render thread may exist: this uses the render thread's globals.
+// - No render thread may exist: this uses the render thread's globals and
+//   owns the row pool until it returns.
 // - The sink is called on the calling thread once per frame, in order.
 
 #include <cstdint>
