@@ -174,13 +174,25 @@ stop_kelvo
 
 # ---- With openbox ---------------------------------------------------------------
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-poll 20 wm_running || {
-  echo "FAIL: openbox did not start"
-  exit 1
-}
+# On a loaded machine openbox can miss its time or give up while it claims the
+# screen; a second or third start is still a fair test of the program.
+openbox_log=$(mktemp)
+for attempt in 1 2 3; do
+  openbox >"$openbox_log" 2>&1 &
+  openbox_pid=$!
+  pids+=("$openbox_pid")
+  poll 20 wm_running && break
+  kill "$openbox_pid" 2>/dev/null || true
+  wait "$openbox_pid" 2>/dev/null || true
+  if ((attempt == 3)); then
+    echo "FAIL: openbox did not start in three attempts; its last words:"
+    cat "$openbox_log"
+    exit 1
+  fi
+  echo "openbox did not start (attempt $attempt); starting it again"
+done
+rm -f "$openbox_log"
 start_kelvo
 focus_kelvo
 

@@ -99,24 +99,26 @@ void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
     dialog.m_value = frame.exponent;
 
     // The option bits are read once here; a change during the frame counts
-    // from the next frame set-up on.
+    // from the next frame set-up on. Each bit is set while its menu item
+    // ("Low resolution", "Low depth", "Low interpolations") is unchecked, so
+    // a set bit asks for the finer grid, the deeper orbit or more sub-steps.
     const std::uint32_t mode = dialog.m_mode.load();
-    const bool lowResolution = (mode & MODE_OPT_A) != 0;
-    const bool lowDepth = (mode & MODE_OPT_B) != 0;
-    const bool lowInterpolations = (mode & MODE_OPT_C) != 0;
+    const bool highResolution = (mode & MODE_OPT_A) != 0;
+    const bool highDepth = (mode & MODE_OPT_B) != 0;
+    const bool highInterpolations = (mode & MODE_OPT_C) != 0;
     double viewFactor = frame.scale;
     frame.subSteps = 0;
     switch (frame.drawing) {
         case 4:
-            frame.gridFactor = lowResolution ? 8 : 1;
-            frame.iterationLimit = lowDepth ? 8 : 6;
+            frame.gridFactor = highResolution ? 8 : 1;
+            frame.iterationLimit = highDepth ? 8 : 6;
             frame.span = kSquareSpan;
             viewFactor = kDashViewFactor * frame.scale;
             break;
         case 5:
-            frame.gridFactor = lowResolution ? 5 : 2;
-            frame.iterationLimit = lowDepth ? 5 : 3;
-            frame.subSteps = lowInterpolations ? 16 : 8;
+            frame.gridFactor = highResolution ? 5 : 2;
+            frame.iterationLimit = highDepth ? 5 : 3;
+            frame.subSteps = highInterpolations ? 16 : 8;
             frame.span = kSoftSpan;
             viewFactor = kDashViewFactor * frame.scale;
             for (std::int32_t j = 0; j <= frame.subSteps; ++j) {
@@ -125,8 +127,8 @@ void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
             }
             break;
         default:
-            frame.gridFactor = lowResolution ? 4 : 1;
-            frame.iterationLimit = lowDepth ? 24 : 16;
+            frame.gridFactor = highResolution ? 4 : 1;
+            frame.iterationLimit = highDepth ? 24 : 16;
             if (frame.exponent < 1.9999) frame.iterationLimit *= 2;
             frame.span = kSquareSpan;
             break;
