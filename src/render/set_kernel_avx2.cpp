@@ -27,29 +27,14 @@ struct Lanes {
         sine = both.x;
         cosine = both.y;
     }
+    static void Leave() { _mm256_zeroupper(); }
 };
 
 #include "render/set_kernel_body.inc"
 
 }  // namespace
 
-// Both entry points clear the upper halves of the vector registers before
-// returning: the compiler does not always do so after a call that returns
-// wide vectors, and baseline SSE code that runs afterwards (such as the fade
-// of drawing 5) would otherwise pay a transition penalty on every instruction.
-namespace kernel_avx2 {
-void IterateStream(StreamRecord& stream) {
-    StreamBody(stream);
-    _mm256_zeroupper();
-}
-void StepLanes(StepRecord& points) {
-    StepBody(points);
-    _mm256_zeroupper();
-}
-void FadePixels(std::uint32_t* pixels, std::int32_t count) {
-    FadeBody(pixels, count);
-    _mm256_zeroupper();
-}
-}  // namespace kernel_avx2
+#define KELVO_KERNEL_NAMESPACE kernel_avx2
+#include "render/set_kernel_entries.inc"
 
 }  // namespace kelvo

@@ -26,16 +26,15 @@ struct Lanes {
         sine = both.x;
         cosine = both.y;
     }
+    // Nothing to clear: the unit uses only the 128-bit registers.
+    static void Leave() {}
 };
 
 #include "render/set_kernel_body.inc"
 
 }  // namespace
 
-namespace kernel_sse2 {
-void IterateStream(StreamRecord& stream) { StreamBody(stream); }
-void StepLanes(StepRecord& points) { StepBody(points); }
-void FadePixels(std::uint32_t* pixels, std::int32_t count) { FadeBody(pixels, count); }
-}  // namespace kernel_sse2
+#define KELVO_KERNEL_NAMESPACE kernel_sse2
+#include "render/set_kernel_entries.inc"
 
 }  // namespace kelvo
