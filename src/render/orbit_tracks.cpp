@@ -440,9 +440,7 @@ namespace {
 // the point the plotting has reached. Render thread only, like the rest of the
 // tracks' state; kept here so that no row allocates or clears it.
 struct TrackBatch {
-    // Orbits of up to 48 iterations; images of 4 curves (limit 5) of up to 8
-    // images (N = 16) per parameter.
-    static constexpr int kMaxIterations = 48;
+    // Images of 4 curves (limit 5) of up to 8 images (N = 16) per parameter.
     static constexpr int kImageCapacity = kMaxKernelBatch * 4 * 8;
 
     // False when the batch needs more room; the plotting then computes each
@@ -476,7 +474,7 @@ struct TrackBatch {
 
     Complex parameters[kMaxKernelBatch];
     Escape escapes[kMaxKernelBatch];
-    Complex orbits[kMaxKernelBatch * kMaxIterations];
+    Complex orbits[kMaxKernelBatch * kMaxRecordedIterations];
     Complex points[kImageCapacity];
     Complex pointParameters[kImageCapacity];
     Complex images[kImageCapacity];
@@ -510,7 +508,7 @@ void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
     // sincos.
     const bool kernelPays = frame.intExponent == 0;
     if (path == KernelPath::Reference || !kernelPays ||
-        frame.iterationLimit > TrackBatch::kMaxIterations) {
+        frame.iterationLimit > kMaxRecordedIterations) {
         ComputeTrackRowOneByOne(frame, rowValue);
         return;
     }

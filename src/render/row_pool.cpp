@@ -162,8 +162,9 @@ void SetRowWorkers(int workers) {
 int RowWorkersWanted() {
     const int chosen = g_rowWorkers.load();
     if (chosen != kRowWorkersAutomatic) return chosen;
-    // hardware_concurrency may be 0 when the system does not say.
-    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    // Asked once: the answer is read from the system on every call, and every
+    // frame asks. hardware_concurrency may be 0 when the system does not say.
+    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores, 1, kMaxRowWorkers);
 }
 

@@ -98,6 +98,24 @@ std::uint32_t DrawPlainRows(DialogState& dialog, const SetFrame& frame) {
     return TakeRequest();
 }
 
+// The pre-pass and the rows of a tracks frame, on the render thread alone:
+// their plotting depends on its order. Tracks are shown after every row; a
+// pending request means the row may be incomplete, and nothing is shown.
+// Returns the request taken, or 0.
+std::uint32_t DrawTrackRows(DialogState& dialog, const SetFrame& frame, FramePacing pacing) {
+    const PrePassResult prePass = RunPrePass(dialog, frame);
+    if (prePass.request != 0) return prePass.request;
+    for (std::int32_t row = prePass.firstRow; row < frame.rows;) {
+        StartTrackRow(dialog, frame, row);
+        ComputeTrackRow(frame, row);
+        ++row;
+        if (g_request.load() == 0) dialog.PresentFrame(dialog.m_presenter, 0);
+        const std::uint32_t request = EndTrackRow(frame, row, pacing);
+        if (request != 0) return request;
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -210,24 +228,10 @@ std::uint32_t DrawSetFrame(DialogState& dialog, std::int32_t frameCounter, doubl
     const SetFrame frame = PrepareSetFrame(dialog, frameCounter, startExponent);
     const bool hasPicture = g_pixels != nullptr && frame.width > 0 && frame.height > 0;
 
-    if (!frame.tracks) {
-        if (hasPicture) {
-            const std::uint32_t request = DrawPlainRows(dialog, frame);
-            if (request != 0) return request;
-        }
-    } else if (hasPicture) {
-        const PrePassResult prePass = RunPrePass(dialog, frame);
-        if (prePass.request != 0) return prePass.request;
-        for (std::int32_t row = prePass.firstRow; row < frame.rows;) {
-            StartTrackRow(dialog, frame, row);
-            ComputeTrackRow(frame, row);
-            ++row;
-            // Tracks are shown after every row; a pending request means the
-            // row may be incomplete: nothing is shown.
-            if (g_request.load() == 0) dialog.PresentFrame(dialog.m_presenter, 0);
-            const std::uint32_t request = EndTrackRow(frame, row, pacing);
-            if (request != 0) return request;
-        }
+    if (hasPicture) {
+        const std::uint32_t request = frame.tracks ? DrawTrackRows(dialog, frame, pacing)
+                                                   : DrawPlainRows(dialog, frame);
+        if (request != 0) return request;
     }
 
     dialog.m_value = frame.exponent;
