@@ -18,6 +18,8 @@
 #include <QWidgetAction>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "app/dialog_text.h"
@@ -56,6 +58,16 @@ constexpr int kGeometryCheckRetries = 50;
 
 LayoutRect ToLayoutRect(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+// Whether two sizes differ by no more than rounding to device pixels explains.
+// At a fractional scale a window manager that keeps Qt's resize increments
+// gives a size a device pixel off the one asked for, which is no change.
+bool SameSizeUpToRounding(int widthA, int heightA, int widthB, int heightB,
+                          const DeviceScale& scale) {
+    const int tolerance =
+        static_cast<int>(std::ceil(scale.ToleranceInDevicePixels() / scale.ratio));
+    return std::abs(widthA - widthB) <= tolerance && std::abs(heightA - heightB) <= tolerance;
 }
 
 // The colour reference (0x00BBGGRR) of a colour.
@@ -205,6 +217,7 @@ int CKelvoDlg::DoModal() {
     // QCoreApplication::exit and quit (quit does nothing outside that loop).
     setModal(true);
     connect(this, &QDialog::finished, this, [] { QCoreApplication::exit(0); });
+    PlaceOnWorkArea();
     show();
     QCoreApplication::exec();
     return result();
@@ -353,7 +366,12 @@ void CKelvoDlg::ApplySystemCommand(int id) {
         case CMD_MINIMIZE:
             // Without a window manager nothing takes the window's icon: the
             // window would only claim to be minimised and stay on the screen.
-            if (WindowManagerRunning()) showMinimized();
+            if (!WindowManagerRunning()) break;
+            // The run ends before the window goes: ending it moves the keyboard
+            // focus off the disabled stop button, and a focus move in a window
+            // being minimised asks the manager to show the window again.
+            if (m_running == 1) StopRendering();
+            showMinimized();
             break;
         case CMD_MAXIMIZE:
             LimitToWorkArea();
@@ -731,8 +749,14 @@ void CKelvoDlg::HandleSizeChange(bool minimised, int windowWidth, int windowHeig
 
 void CKelvoDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // A size given by the window manager (a drag of the frame) is a window command.
-    if (event->spontaneous()) EndIntroIfPending();
+    // A size given by the window manager (a drag of the frame) is a window
+    // command; the manager's rounding of the size the dialog asked for is not.
+    if (event->spontaneous() &&
+        !SameSizeUpToRounding(event->size().width(), event->size().height(),
+                              m_handledGeometry.Width(), m_handledGeometry.Height(),
+                              DeviceScaleOf(*this))) {
+        EndIntroIfPending();
+    }
     m_geometryRetries = 0;
     FollowWindowGeometry();
 }
@@ -743,8 +767,12 @@ void CKelvoDlg::FollowWindowGeometry() {
     // geometry it requested even when a window manager refused it.
     const std::optional<QRect> native = NativeWindowGeometry(*this);
     const LayoutRect now = native ? ToLayoutRect(*native) : WindowRect();
-    if (now.Width() == m_handledGeometry.Width() && now.Height() == m_handledGeometry.Height()) {
-        m_handledGeometry = now;
+    if (SameSizeUpToRounding(now.Width(), now.Height(), m_handledGeometry.Width(),
+                             m_handledGeometry.Height(), DeviceScaleOf(*this))) {
+        // The layout stays the one made for the handled size; only the
+        // position follows the window.
+        m_handledGeometry = {now.left, now.top, now.left + m_handledGeometry.Width(),
+                             now.top + m_handledGeometry.Height()};
         return;
     }
     LayoutRect corrected = now;
@@ -797,6 +825,19 @@ void CKelvoDlg::LimitToWorkArea() {
     m_correctingSize = true;
     setMaximumSize(placement.width, placement.height);
     m_correctingSize = false;
+}
+
+void CKelvoDlg::PlaceOnWorkArea() {
+    // Centred on the work area with room for a title bar above it: a window
+    // manager keeps the position asked for, also one that puts the title bar
+    // off the screen. The frame is not known before the window is shown.
+    if (screen() == nullptr) return;
+    const QRect work = screen()->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int left = work.left() + std::max(0, (work.width() - width()) / 2);
+    const int top = work.top() + titleBar + std::max(0, (work.height() - titleBar - height()) / 2);
+    setGeometry(left, top, width(), height());
+    m_handledGeometry = WindowRect();
 }
 
 void CKelvoDlg::showEvent(QShowEvent* event) {

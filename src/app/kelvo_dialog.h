@@ -158,6 +158,7 @@ private:
     MaximisedPlacement MaximisedPlacementNow(const LayoutRect& now);
     // Sets the maximum size to the maximised size that the work area holds.
     void LimitToWorkArea();
+    void PlaceOnWorkArea();
     void AcceptWindowGeometry();
     void PopupSystemMenu();
     void ApplySystemCommand(int id);

@@ -3,7 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +59,52 @@ xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, x
     return value;
 }
 
+// Whether `device` and `expected` differ by at most `tolerance` on every edge.
+bool WithinTolerance(const QRect& device, const QRect& expected, int tolerance) {
+    return std::abs(device.left() - expected.left()) <= tolerance &&
+           std::abs(device.top() - expected.top()) <= tolerance &&
+           std::abs(device.width() - expected.width()) <= tolerance &&
+           std::abs(device.height() - expected.height()) <= tolerance;
+}
+
+int Rounded(double value) { return static_cast<int>(std::lround(value)); }
+
 }  // namespace
+
+int DeviceScale::ToleranceInDevicePixels() const { return ratio == std::floor(ratio) ? 0 : 1; }
+
+QRect DeviceScale::ToDevice(const QRect& logical) const {
+    const QPoint offset = logical.topLeft() - screenOrigin;
+    return QRect(screenOrigin.x() + Rounded(offset.x() * ratio),
+                 screenOrigin.y() + Rounded(offset.y() * ratio), Rounded(logical.width() * ratio),
+                 Rounded(logical.height() * ratio));
+}
+
+QRect DeviceScale::ToLogical(const QRect& device) const {
+    const QPoint offset = device.topLeft() - screenOrigin;
+    return QRect(screenOrigin.x() + Rounded(offset.x() / ratio),
+                 screenOrigin.y() + Rounded(offset.y() / ratio), Rounded(device.width() / ratio),
+                 Rounded(device.height() / ratio));
+}
+
+QMargins DeviceScale::ToLogical(const QMargins& device) const {
+    // A frame is rounded up: whatever must make room for it then does.
+    const auto up = [this](int side) { return static_cast<int>(std::ceil(side / ratio)); };
+    return QMargins(up(device.left()), up(device.top()), up(device.right()), up(device.bottom()));
+}
+
+QRect LogicalGeometry(const QRect& device, const QRect& record, const DeviceScale& scale) {
+    if (WithinTolerance(device, scale.ToDevice(record), scale.ToleranceInDevicePixels()))
+        return record;
+    return scale.ToLogical(device);
+}
+
+DeviceScale DeviceScaleOf(const QWidget& window) {
+    DeviceScale scale;
+    scale.ratio = window.devicePixelRatioF();
+    if (const QScreen* screen = window.screen()) scale.screenOrigin = screen->geometry().topLeft();
+    return scale;
+}
 
 std::optional<QRect> NativeWindowGeometry(const QWidget& window) {
     xcb_connection_t* connection = Connection();
@@ -70,7 +117,8 @@ std::optional<QRect> NativeWindowGeometry(const QWidget& window) {
     auto origin = Owned(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
     if (!origin) return std::nullopt;
-    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    const QRect device(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    return LogicalGeometry(device, window.geometry(), DeviceScaleOf(window));
 }
 
 std::optional<QMargins> NativeFrameMargins(const QWidget& window) {
@@ -88,22 +136,35 @@ std::optional<QMargins> NativeFrameMargins(const QWidget& window) {
         return std::nullopt;
     std::uint32_t sides[4] = {};  // left, right, top, bottom
     std::memcpy(sides, xcb_get_property_value(reply.get()), sizeof sides);
-    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
-                    static_cast<int>(sides[1]), static_cast<int>(sides[3]));
+    return DeviceScaleOf(window).ToLogical(
+        QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+                 static_cast<int>(sides[1]), static_cast<int>(sides[3])));
 }
 
 void RequestNativeWindowGeometry(const QWidget& window, const QRect& geometry) {
     xcb_connection_t* connection = Connection();
     if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created)) return;
+    const DeviceScale scale = DeviceScaleOf(window);
+    const QRect device = scale.ToDevice(geometry);
+    // A position that only rounding tells from the server's would move the
+    // window by a pixel at every correction: the size goes alone then.
+    const std::optional<QRect> now = NativeWindowGeometry(window);
+    const QRect nowDevice = now ? scale.ToDevice(*now) : QRect();
+    const int tolerance = scale.ToleranceInDevicePixels();
+    const bool moved = !now || std::abs(nowDevice.left() - device.left()) > tolerance ||
+                       std::abs(nowDevice.top() - device.top()) > tolerance;
     // Qt asks for static gravity, so the position is the client area's own.
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(geometry.x()),
-                                    static_cast<std::uint32_t>(geometry.y()),
-                                    static_cast<std::uint32_t>(geometry.width()),
-                                    static_cast<std::uint32_t>(geometry.height())};
-    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+    std::uint32_t values[4] = {};
+    std::uint16_t mask = XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    std::size_t count = 0;
+    if (moved) {
+        mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        values[count++] = static_cast<std::uint32_t>(device.x());
+        values[count++] = static_cast<std::uint32_t>(device.y());
+    }
+    values[count++] = static_cast<std::uint32_t>(device.width());
+    values[count++] = static_cast<std::uint32_t>(device.height());
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()), mask, values);
     xcb_flush(connection);
 }
 
