@@ -1,6 +1,7 @@
 # Installation like a desktop program, and the Debian package made from it:
 #   bin/kelvo, bin/kelvo-export
 #   share/applications/kelvo.desktop
+#   share/metainfo/org.example.kelvo.metainfo.xml (what software centres show)
 #   share/icons/hicolor/<size>x<size>/apps/kelvo.png
 #   share/kelvo/ReadKlv.txt (installed by src/infowin, beside the viewer)
 #   share/man/man1/kelvo.1.gz and kelvo-export.1.gz, share/doc/kelvo/{copyright,changelog.gz}
@@ -9,6 +10,8 @@ include(GNUInstallDirs)
 install(TARGETS kelvo kelvo-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kelvo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.example.kelvo.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The emblem drawn by resources/draw_resources.py, one file a size of the icon theme.
 foreach(size IN ITEMS 16 32 48 64 128 256)

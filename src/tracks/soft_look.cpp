@@ -64,10 +64,11 @@ std::int32_t NoiseStep(std::int32_t value, int x) {
 }
 
 constexpr Cell PackChannels(std::int32_t red, std::int32_t green, std::int32_t blue) {
-    // No clamping: a channel above 255 spills into the next higher one. What
-    // spills past red is dropped, so the pixel keeps its top byte clear (the
-    // display ignores that byte anyway).
-    return ((static_cast<Cell>(red) << 16) + (static_cast<Cell>(green) << 8) +
+    // No clamping: the channels are joined by OR, so the bits of a channel
+    // above 255 land on the low bits of the next higher one (a set bit stays
+    // set; nothing is carried). What spills past red is dropped, so the pixel
+    // keeps its top byte clear (the display ignores that byte anyway).
+    return ((static_cast<Cell>(red) << 16) | (static_cast<Cell>(green) << 8) |
             static_cast<Cell>(blue)) &
            0xFFFFFF;
 }
@@ -215,8 +216,11 @@ bool InsertBubble(const BubbleRecord& born) {
 // when there is room.
 void BirthBubble(int width, const BubbleColouring& state) {
     g_bubbleSeed = 15813u * g_bubbleSeed + static_cast<std::uint32_t>(state.stepIndex);
-    std::uint32_t q = g_bubbleSeed;
-    auto bits = [&q](int shift) { return static_cast<std::int32_t>((q >> shift) & 0xFFFFFF); };
+    // Every field is read from the seed as a signed number with arithmetic
+    // shifts: the top's 24 bits start at bit 9, so their highest bit repeats
+    // the seed's sign bit.
+    std::int32_t q = static_cast<std::int32_t>(g_bubbleSeed);
+    auto bits = [&q](int shift) { return (q >> shift) & 0xFFFFFF; };
     int radius = bits(3) % (width / 6) + width / 64 + 4;
     const int room = width - 2 * radius - 4;
     int left = bits(6) % room + 2;
@@ -230,7 +234,7 @@ void BirthBubble(int width, const BubbleColouring& state) {
         // The big bubble centred on the picture.
         if (state.stepIndex == kFirstBirthStep) {
             g_bubbleSeed |= 0x5800;
-            q = g_bubbleSeed;
+            q = static_cast<std::int32_t>(g_bubbleSeed);
         }
         radius = (width - 8) / 2;
         left = top = (width - 2 * radius) / 2;
@@ -245,10 +249,10 @@ void BirthBubble(int width, const BubbleColouring& state) {
     born.centreY = top + radius;
     born.radius2 = radius * radius;
     born.period = period;
-    born.type = static_cast<std::int32_t>((~q >> 8) & 1);
-    born.notch = static_cast<std::int32_t>((~q >> 9) & 1);
-    born.hue = static_cast<std::int32_t>((q >> 9) & 15) - 7 + (born.type == 1 ? 192 : 0);
-    std::int32_t strength = static_cast<std::int32_t>((q >> 11) & 3) + 3;
+    born.type = (~q >> 8) & 1;
+    born.notch = (~q >> 9) & 1;
+    born.hue = ((q >> 9) & 15) - 7 + (born.type == 1 ? 192 : 0);
+    std::int32_t strength = ((q >> 11) & 3) + 3;
     born.shortLife = strength >= 5 ? 1 : 0;
     if (strength >= 5) strength = 4;
     born.scale = (((0x17F0000 / born.radius2) * strength) / 2) / period;

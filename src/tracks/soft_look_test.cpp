@@ -177,6 +177,43 @@ TEST_F(BubbleTest, FirstRandomBubbleFitsThePicture) {
     }
 }
 
+// The fields of a new bubble are taken from the seed with arithmetic right
+// shifts: the top comes from bits 9 to 32, and bit 32 repeats the seed's sign
+// bit, so a seed with bit 31 set places the bubble elsewhere than one read
+// as unsigned would.
+TEST_F(BubbleTest, BirthReadsTheSeedAsASignedNumber) {
+    struct Case {
+        std::uint32_t seed;  // before the birth; the birth's seed is 15813 seed + 7
+        int side;
+        int left, top, radius, period;
+    };
+    const Case cases[] = {
+        {200000, 134, 91, 19, 16, 20},         // seed 0xBC817247: bit 31 set
+        {123456789, 134, 78, 31, 8, 20},       // 0x8982D230: set
+        {0xFFFFFFFFu, 134, 29, 11, 26, 21},    // 0xFFFFC242: set
+        {663, 134, 14, 94, 13, 20},            // 0x009FF93A: clear
+        {99991, 134, 22, 72, 17, 20},          // 0x5E3E8D3A: clear
+        {0x7FFFFFFFu, 134, 29, 59, 26, 21},    // 0x7FFFC242: clear
+        {200000, 612, 419, 267, 71, 30},       // set
+        {123456789, 612, 376, 235, 17, 20},    // set
+        {0xFFFFFFFFu, 612, 189, 405, 27, 21},  // set
+        {99991, 612, 294, 136, 78, 33},        // clear
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " side " << c.side);
+        ClearBubbles();
+        g_bubbleSeed = c.seed;
+        Frame(c.side, 7);
+        ASSERT_EQ(g_bubbleCount, 1);
+        const BubbleRecord& bubble = g_bubbles[0];
+        EXPECT_EQ(bubble.left, c.left);
+        EXPECT_EQ(bubble.top, c.top);
+        EXPECT_EQ(bubble.right, c.left + 2 * c.radius);
+        EXPECT_EQ(bubble.bottom, c.top + 2 * c.radius);
+        EXPECT_EQ(bubble.period, c.period);
+    }
+}
+
 TEST_F(BubbleTest, LengthEightMakesEveryFirstBubbleTheBigOne) {
     g_bubbleSeed = 1234;
     Frame(204, 9, 8);
@@ -250,6 +287,46 @@ TEST_F(BubbleTest, TrackPixelsKeepTheirIntensityInGreenAndBlue) {
     for (const Cell pixel : picture) {
         ASSERT_EQ(pixel & 0xFFFF, 0x6464u);
         ASSERT_LE(pixel >> 16, 7u * 24 + 7 * 6);
+    }
+}
+
+// At the centre of a type 1 bubble of strength n >= 256 a background pixel
+// has red n - 160 + (n - 256) / 8 and green n - hue + (n - 256) / 4, whatever
+// the noise. The channels are joined by OR without clamping: a green above
+// 255 sets the red's lowest bit instead of adding one to the red.
+TEST_F(BubbleTest, AGreenAboveTwoFiftyFiveSpillsIntoTheRedByOr) {
+    struct Case {
+        std::int32_t strength;  // n at the centre
+        std::int32_t hue;
+        Cell pixel;
+    };
+    const Case cases[] = {
+        {408, 190, 0x0B0000},  // red 0x10B, green 0x100
+        {417, 200, 0x150100},  // red 0x115, green 0x101
+        {424, 185, 0x1D1900},  // red 0x11D, green 0x119
+        {420, 185, 0x191400},  // red 0x118, green 0x114: the spill sets red bit 0
+        {300, 190, 0x917900},  // red 0x91, green 0x79: nothing spills
+    };
+    constexpr int kCentre = 36;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strength);
+        ClearBubbles();
+        BubbleRecord& bubble = g_bubbles[0];
+        bubble.type = 1;
+        bubble.hue = c.hue;
+        bubble.period = 40;
+        bubble.phase = 8;  // this frame's strength is 8 scale
+        bubble.scale = 32 * c.strength;
+        bubble.left = bubble.top = kCentre - 16;
+        bubble.right = bubble.bottom = kCentre + 16;
+        bubble.centreX = bubble.centreY = kCentre;
+        bubble.radius2 = 16 * 16;  // at the centre n = (8 scale 256) >> 16
+        g_bubbleCount = 1;
+        std::vector<Cell> picture(kSide * kSide, 0);
+        // Step 1: no birth, and the life gives amplitude 8 scale.
+        ColourBubbles(picture.data(), kSide, {1, 10});
+        ASSERT_EQ(bubble.amplitude, 256 * c.strength);
+        EXPECT_EQ(picture[kCentre * kSide + kCentre], c.pixel);
     }
 }
 
