@@ -14,9 +14,15 @@ fi
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_AUTO_SCREEN_SCALE_FACTOR
 
+# Under the leak checker: the session bus library keeps an allocation of the X
+# session until the process ends.
+suppressions=$(mktemp)
+echo "leak:libdbus-1.so" >"$suppressions"
+export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 openbox --sm-disable 2>/dev/null &
 manager=$!
-trap 'kill "$manager" 2>/dev/null || true' EXIT
+trap 'kill "$manager" 2>/dev/null || true; rm -f "$suppressions"' EXIT
 # The manager announces itself on the root window once it runs.
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
