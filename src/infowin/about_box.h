@@ -40,10 +40,9 @@ inline constexpr std::uint32_t ABOUT_MODE_ABOUT = 0x1;
 inline constexpr std::uint32_t ABOUT_MODE_ERROR = 0x21;
 
 // A dialog with a caption, a system menu and a close box, nothing else.
-inline constexpr Qt::WindowFlags ABOUT_WINDOW_FLAGS = Qt::Dialog | Qt::CustomizeWindowHint |
-                                                      Qt::WindowTitleHint |
-                                                      Qt::WindowSystemMenuHint |
-                                                      Qt::WindowCloseButtonHint;
+inline constexpr Qt::WindowFlags ABOUT_WINDOW_FLAGS =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
 
 struct AboutBoxParams {
     QWidget* parent = nullptr;

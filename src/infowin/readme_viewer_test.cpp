@@ -372,12 +372,13 @@ TEST_F(ReadMeViewerTest, AVeryLongLineIsCut) {
 
 TEST_F(ReadMeViewerTest, AFileOfOneHugeLineShowsItsStartAndSaysSo) {
     QByteArray line;
-    while (line.size() < 3 * kShownBytes) line += "\xc3\xa9\xe2\x82\xac";  // two- and three-byte characters
+    while (line.size() < 3 * kShownBytes)
+        line += "\xc3\xa9\xe2\x82\xac";  // two- and three-byte characters
     Write(line);
     OpenViewer();
     const QString text = Text();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" [The rest of this line is not shown.]\n") +
-                              kRestNotShown));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral(" [The rest of this line is not shown.]\n") + kRestNotShown));
     EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(line.left(3000))));
 }
