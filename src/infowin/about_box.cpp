@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -79,6 +80,15 @@ const std::vector<std::uint32_t>& Photograph() {
     return pixels;
 }
 
+// The frame around a top-level window's client area; none while the window
+// manager has not framed it.
+QMargins FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
 void Place(QWidget* widget, const BoxRect& rect) {
     widget->setGeometry(rect.x, rect.y, rect.width, rect.height);
 }
@@ -97,11 +107,11 @@ QLabel* MakeLine(QWidget* parent, const QString& text) {
 // ---- 1. Running and test hooks ------------------------------------------------
 
 CAboutBox::CAboutBox(const AboutBoxParams& params) : QDialog(params.parent), m_params(params) {
-    // A fixed frame with a caption and a close box only: no resizing, no
-    // minimise, maximise or help buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    // A dialog with a caption, a system menu and a close box only: no
+    // minimise, maximise or help buttons. Its fixed size (setFixedSize) and
+    // its transient parent (see showEvent) tell compositors that draw their
+    // own frames the same.
+    setWindowFlags(ABOUT_WINDOW_FLAGS);
     setFont(m_params.font);
     m_boxFlags = m_params.flags & 0xFFFF;
     BuildTexts();
@@ -191,6 +201,14 @@ void CAboutBox::CreateControls() {
 
 void CAboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A dialog without a transient parent counts as a main window for the
+    // compositor: it gets minimise and maximise buttons and is not placed
+    // over the window it belongs to.
+    QWindow* window = windowHandle();
+    const QWidget* parent = parentWidget();
+    if (window != nullptr && parent != nullptr && parent->window()->windowHandle() != nullptr) {
+        window->setTransientParent(parent->window()->windowHandle());
+    }
     ApplyLayout();
 }
 
@@ -257,19 +275,20 @@ void CAboutBox::ApplyLayout() {
 
 void CAboutBox::PlaceWindow(int clientWidth, int clientHeight) {
     setFixedSize(clientWidth, clientHeight);
-    // The frame's size is known once the window manager has framed the window.
-    // Before that, the parent's frame (from the same window manager) stands in
-    // for it; without either, the client rectangle stands for the window.
+    // The layout places the whole window, frame included, and the client area
+    // follows inside the frame. The frame is known once the window manager has
+    // framed the window. Before that, the parent's frame (from the same window
+    // manager) stands in for it; without either, the client area stands for
+    // the window.
     const QWidget* parent = parentWidget();
-    QSize frameExtra = frameGeometry().size() - size();
-    if (frameExtra.isEmpty() && parent != nullptr && parent->isVisible()) {
-        frameExtra = parent->frameGeometry().size() - parent->size();
-    }
-    const QRect frame = frameGeometry();
-    const int frameWidth = clientWidth + frameExtra.width();
-    const int frameHeight = clientHeight + frameExtra.height();
+    QMargins frame = FrameMargins(*this);
+    if (frame.isNull() && parent != nullptr && parent->isVisible()) frame = FrameMargins(*parent);
+    const int frameWidth = clientWidth + frame.left() + frame.right();
+    const int frameHeight = clientHeight + frame.top() + frame.bottom();
 
-    BoxRect window{frame.x(), frame.y(), frameWidth, frameHeight};
+    // Later layouts keep the window's top-left corner.
+    BoxRect window{geometry().x() - frame.left(), geometry().y() - frame.top(), frameWidth,
+                   frameHeight};
     if ((m_boxFlags & ABOUT_POSITIONED) == 0) {
         const QPoint centre = parent != nullptr ? parent->frameGeometry().center() : QPoint();
         window = FirstBoxPlace((m_boxFlags & ABOUT_CENTRE_ON_POINT) != 0, parent != nullptr,
@@ -283,7 +302,10 @@ void CAboutBox::PlaceWindow(int clientWidth, int clientHeight) {
         const QRect work = screen->availableGeometry();
         window = KeepInWorkArea(window, {work.x(), work.y(), work.width(), work.height()});
     }
-    move(window.x, window.y);
+    // setGeometry places the client area itself. move() would place the frame
+    // only once the frame is known: on X11 a window not yet framed would get
+    // its client area at the frame's corner and sit a title bar too high.
+    setGeometry(window.x + frame.left(), window.y + frame.top(), clientWidth, clientHeight);
 }
 
 // ---- 4. Picture images ----------------------------------------------------------
@@ -359,6 +381,13 @@ void CAboutBox::mouseReleaseEvent(QMouseEvent* event) {
 
 void CAboutBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && (m_boxFlags & ABOUT_HELP_MODE) != 0) {
+        done(ABOUT_RESULT_OK);
+        return;
+    }
+    // Return and Enter do what the OK button does. Qt presses only a visible
+    // default button, and the button is hidden while the picture stands in for it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         done(ABOUT_RESULT_OK);
         return;
     }

@@ -10,7 +10,10 @@
 // - The version lines come from ReadVersionInfo: install the program's block
 //   (InstallEmbeddedVersionBlock) once at start-up.
 // - Run returns ABOUT_RESULT_OK when the box was closed by the picture, the OK
-//   button or F1, ABOUT_RESULT_CANCEL after Escape or the close box.
+//   button, Return or Enter, or F1, ABOUT_RESULT_CANCEL after Escape or the
+//   close box.
+// - Give the main window as the parent: the box is placed over it and is its
+//   transient window.
 
 #include <QDialog>
 #include <QFont>
@@ -35,6 +38,11 @@ inline constexpr int ABOUT_RESULT_CANCEL = 2;
 // Mode flags of the two callers: the About box, and the error box centred on (500, 200).
 inline constexpr std::uint32_t ABOUT_MODE_ABOUT = 0x1;
 inline constexpr std::uint32_t ABOUT_MODE_ERROR = 0x21;
+
+// A dialog with a caption, a system menu and a close box, nothing else.
+inline constexpr Qt::WindowFlags ABOUT_WINDOW_FLAGS =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
 
 struct AboutBoxParams {
     QWidget* parent = nullptr;

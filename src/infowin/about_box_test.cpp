@@ -1,6 +1,9 @@
 // Widget tests of the About box: its lines and their order, the rectangles the
-// layout gives for a known font, the picture's press, drag and release, F1 and
-// Escape, the error box, the mode without picture and a palette change.
+// layout gives for a known font, the picture's press, drag and release, F1,
+// Return and Escape, the error box, the mode without picture, a palette change,
+// and the window over its parent: its place, its frame's buttons, its
+// transient parent. AboutBoxWindowTest also runs on an X display with a
+// window manager (infowin_desktop_test.sh), where frames are real.
 #include "infowin/about_box.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "infowin/program_version.h"
@@ -275,6 +279,92 @@ TEST_F(AboutBoxTest, WithoutVersionTextsOnlyTheOfferRemains) {
     EXPECT_EQ(Text(CAboutBox::Line::Show), "Show ReadKlv.txt");
     EXPECT_FALSE(box->windowTitle().startsWith(QStringLiteral("About")));
     EXPECT_TRUE(box->PictureLabel()->isVisible());
+}
+
+TEST_F(AboutBoxTest, ReturnAndEnterCloseWithOkWhileThePictureStandsForTheButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        Open(AboutParams());
+        ASSERT_TRUE(box->PictureLabel()->isVisible());
+        ASSERT_FALSE(box->OkButton()->isVisible());
+        QTest::keyClick(box.get(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(box->result(), ABOUT_RESULT_OK);
+    }
+}
+
+// The box over a shown main window, as the program shows it.
+class AboutBoxWindowTest : public AboutBoxTest {
+protected:
+    void SetUp() override {
+        parent = std::make_unique<QWidget>();
+        parent->setWindowTitle(QStringLiteral("Kelvo"));
+        parent->setGeometry(130, 110, 420, 330);
+        parent->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.get()));
+        WaitForFrame(*parent);
+    }
+
+    void TearDown() override {
+        box.reset();
+        parent.reset();
+        AboutBoxTest::TearDown();
+    }
+
+    // A window manager frames a window some time after it is shown; without
+    // one, or offscreen, the frame is what it is at once.
+    static void WaitForFrame(const QWidget& window) {
+        (void)QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, 2000);
+    }
+
+    std::unique_ptr<QWidget> parent;
+};
+
+// The layout centres the whole window, frame included, on the parent's
+// centre; the client area then lies inside that frame, not a title bar above.
+// When the box is placed, its own frame is not known yet on every platform:
+// the parent's frame, from the same window manager, stands in for it.
+TEST_F(AboutBoxWindowTest, TheFrameIsCentredOnTheParentAndTheClientAreaInsideIt) {
+    AboutBoxParams params = AboutParams();
+    params.parent = parent.get();
+    Open(params);
+    WaitForFrame(*box);
+    const QRect parentFrame = parent->frameGeometry();
+    const QRect parentClient = parent->geometry();
+    const QSize frameExtra = parentFrame.size() - parentClient.size();
+    const QPoint centre = parentFrame.center();
+    BoxRect expected = FirstBoxPlace(false, true, centre.x(), centre.y(),
+                                     Layout().clientWidth + frameExtra.width(),
+                                     Layout().clientHeight + frameExtra.height());
+    const QRect work = box->screen()->availableGeometry();
+    expected = KeepInWorkArea(expected, {work.x(), work.y(), work.width(), work.height()});
+
+    const QPoint frameOffset = parentClient.topLeft() - parentFrame.topLeft();
+    const QRect client = box->geometry();
+    EXPECT_EQ(client.topLeft(), QPoint(expected.x, expected.y) + frameOffset);
+    EXPECT_EQ(client.size(), QSize(Layout().clientWidth, Layout().clientHeight));
+    // Once the window manager reports the box's own frame, it stands where the
+    // layout put it (a busy manager may report it late).
+    const QRect frame = box->frameGeometry();
+    if (frame != client) {
+        EXPECT_EQ(frame.topLeft(), QPoint(expected.x, expected.y));
+    }
+}
+
+TEST_F(AboutBoxWindowTest, ItIsADialogWithACloseBoxOnlyAndTheMainWindowsTransient) {
+    AboutBoxParams params = AboutParams();
+    params.parent = parent.get();
+    Open(params);
+    const Qt::WindowFlags flags = box->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags.testFlags(Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint));
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), parent->windowHandle());
+    // A fixed size: nothing to maximise.
+    EXPECT_EQ(box->minimumSize(), box->maximumSize());
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include "infowin/readme_viewer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QTextCursor>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 
 #include "infowin/version_info.h"
 
@@ -21,6 +28,11 @@ namespace kelvo {
 
 CReadMeDlg g_readMeViewer;
 
+struct ReadMeState {
+    QString path;
+    std::uint32_t viewFlags = 0;
+};
+
 namespace {
 
 constexpr int kClientWidth = 400;
@@ -28,21 +40,118 @@ constexpr int kClientHeight = 300;
 constexpr int kWindowX = 100;
 constexpr int kWindowY = 80;
 constexpr int kMargin = 5;
-// The file may have grown since its length was taken: read a little more.
-constexpr qint64 kReadReserve = 4;
 // Room for the version texts; ReadVersionInfo writes at most 61 characters.
 constexpr int kVersionBufferChars = 64;
+// A UTF-8 character is at most four bytes: a cut backs off at most three.
+constexpr int kLongestUtf8Tail = 3;
 
 QStringList& FolderOverride() {
     static QStringList folders;
     return folders;
 }
 
-// The length of a file opened for reading; 0 when it cannot be opened.
-qint64 FileLength(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    return file.size();
+// A read-only descriptor of a regular file that is not empty; invalid for
+// anything else. The name is checked before it is opened, so a FIFO or a
+// device is never opened, and the open does not block, so a file swapped for
+// a FIFO in between cannot hang the window thread; the opened descriptor is
+// checked again.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat status {};
+        if (name.isEmpty() || ::stat(name.constData(), &status) != 0 || !IsShowable(status)) {
+            return;
+        }
+        m_descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_descriptor < 0) return;
+        if (::fstat(m_descriptor, &status) != 0 || !IsShowable(status)) {
+            Close();
+            return;
+        }
+    }
+    ~RegularFile() { Close(); }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool IsOpen() const { return m_descriptor >= 0; }
+
+    // Up to `limit` bytes from the start; fewer at the end of the file or on an error.
+    QByteArray ReadStart(qint64 limit) const {
+        QByteArray bytes;
+        if (!IsOpen()) return bytes;
+        bytes.resize(limit);
+        qint64 filled = 0;
+        while (filled < limit) {
+            const ssize_t got = ::read(m_descriptor, bytes.data() + filled,
+                                       static_cast<std::size_t>(limit - filled));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            filled += got;
+        }
+        bytes.truncate(filled);
+        return bytes;
+    }
+
+private:
+    static bool IsShowable(const struct stat& status) {
+        return S_ISREG(status.st_mode) && status.st_size > 0;
+    }
+
+    void Close() {
+        if (m_descriptor >= 0) ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+
+    int m_descriptor = -1;
+};
+
+// Where a text of more than READ_ME_SHOWN_BYTES bytes is cut: after the last
+// line end inside the limit, else before the UTF-8 character the limit splits.
+qint64 CutPosition(const QByteArray& bytes) {
+    const qint64 lastLineEnd = bytes.lastIndexOf('\n', READ_ME_SHOWN_BYTES - 1);
+    if (lastLineEnd >= 0) return lastLineEnd + 1;
+    qint64 cut = READ_ME_SHOWN_BYTES;
+    for (int step = 0; step < kLongestUtf8Tail && cut > 0; ++step) {
+        const auto next = static_cast<unsigned char>(bytes[cut]);
+        if ((next & 0xC0) != 0x80) break;  // not a continuation byte: a character starts here
+        --cut;
+    }
+    return cut;
+}
+
+// Cuts every line longer than READ_ME_LONGEST_LINE characters, never between
+// the two halves of a surrogate pair.
+QString CutLongLines(const QString& text) {
+    QString result;
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        const bool lastLine = lineEnd < 0;
+        if (lastLine) lineEnd = text.size();
+        const qsizetype length = lineEnd - lineStart;
+        if (length <= READ_ME_LONGEST_LINE) {
+            result += QStringView(text).mid(lineStart, length);
+        } else {
+            qsizetype kept = READ_ME_LONGEST_LINE;
+            if (text.at(lineStart + kept).isLowSurrogate()) --kept;
+            result += QStringView(text).mid(lineStart, kept);
+            result += QLatin1String(READ_ME_LINE_CUT);
+        }
+        if (lastLine) break;
+        result += QLatin1Char('\n');
+        lineStart = lineEnd + 1;
+    }
+    return result;
+}
+
+bool AdvancesAlike(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(QLatin1Char('m'));
+    for (const QChar character : QStringLiteral("iW.0 _|")) {
+        if (metrics.horizontalAdvance(character) != advance) return false;
+    }
+    return advance > 0;
 }
 
 void SelectNothing(QPlainTextEdit* editor) {
@@ -56,9 +165,15 @@ void SelectNothing(QPlainTextEdit* editor) {
 QStringList ReadMeFolders() {
     if (!FolderOverride().isEmpty()) return FolderOverride();
     // A program started from a desktop launcher does not start in its own
-    // folder, so the current folder is only the first place to look.
-    return {QDir::currentPath(), QCoreApplication::applicationDirPath(),
-            QStringLiteral(KELVO_DATA_DIR)};
+    // folder, so the current folder is only the first place to look. An
+    // installed program finds its data beside its own folder, wherever the
+    // package put it; the configured data folder comes last.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QStringList folders = {QDir::currentPath(), programFolder,
+                           QDir::cleanPath(programFolder + QStringLiteral("/../share/kelvo")),
+                           QStringLiteral(KELVO_DATA_DIR)};
+    folders.removeDuplicates();
+    return folders;
 }
 
 void SetReadMeFolders(QStringList folders) { FolderOverride() = std::move(folders); }
@@ -66,18 +181,50 @@ void SetReadMeFolders(QStringList folders) { FolderOverride() = std::move(folder
 QString FindReadMeFile(const QString& fileName) {
     for (const QString& folder : ReadMeFolders()) {
         const QString path = QDir(folder).filePath(fileName);
-        if (FileLength(path) != 0) return path;
+        if (RegularFile(path).IsOpen()) return path;
     }
     return QString();
+}
+
+QString ReadMeText(const QString& path) {
+    const RegularFile file(path);
+    // One byte more than is shown tells whether there is more.
+    QByteArray bytes = file.ReadStart(READ_ME_SHOWN_BYTES + 1);
+    const bool longer = bytes.size() > READ_ME_SHOWN_BYTES;
+    if (longer) bytes.truncate(CutPosition(bytes));
+    QString text = CutLongLines(QString::fromUtf8(bytes));
+    if (longer) {
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+        text += QLatin1String(READ_ME_REST_NOT_SHOWN);
+    }
+    return text;
+}
+
+QFont FixedPitchFont(const QFont& preferred) {
+    if (AdvancesAlike(preferred)) return preferred;
+    static const char* const kFamilies[] = {"monospace",      "DejaVu Sans Mono", "Liberation Mono",
+                                            "Noto Sans Mono", "Nimbus Mono PS",   "Courier New",
+                                            "Courier"};
+    for (const char* family : kFamilies) {
+        QFont candidate = preferred;
+        candidate.setFamilies({QString::fromLatin1(family)});
+        candidate.setStyleHint(QFont::TypeWriter);
+        candidate.setFixedPitch(true);
+        if (AdvancesAlike(candidate)) return candidate;
+    }
+    QFont fallback = preferred;
+    fallback.setStyleHint(QFont::Monospace);
+    fallback.setFixedPitch(true);
+    return fallback;
 }
 
 // The viewer's window. Its construction is the window's initialisation.
 class ReadMeWindow : public QWidget {
 public:
-    ReadMeWindow(CReadMeDlg& owner, QWidget* parent)
+    ReadMeWindow(std::shared_ptr<ReadMeState> state, QWidget* parent)
         : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-          m_owner(owner) {
+          m_state(std::move(state)) {
         setAttribute(Qt::WA_DeleteOnClose);
         resize(kClientWidth, kClientHeight);
         move(kWindowX, kWindowY);
@@ -87,27 +234,35 @@ public:
                               kClientHeight - 2 * kMargin);
         m_editor->setReadOnly(true);
         m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-        m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        m_owner.m_viewFlags |= VIEW_INITIALISED;
+        m_editor->setFont(FixedPitchFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
+        m_state->viewFlags |= VIEW_INITIALISED;
     }
+
+    ~ReadMeWindow() override { m_state->viewFlags = 0; }
+
+    ReadMeWindow(const ReadMeWindow&) = delete;
+    ReadMeWindow& operator=(const ReadMeWindow&) = delete;
 
     QPlainTextEdit* Editor() const { return m_editor; }
 
 protected:
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
-        if ((m_owner.m_viewFlags & VIEW_INITIALISED) == 0 ||
-            (m_owner.m_viewFlags & VIEW_LOADED) != 0) {
+        if ((m_state->viewFlags & VIEW_INITIALISED) == 0 ||
+            (m_state->viewFlags & VIEW_LOADED) != 0) {
             return;
         }
-        m_owner.m_viewFlags |= VIEW_LOADED;
-        LoadText();
+        m_state->viewFlags |= VIEW_LOADED;
+        // The file's first bytes as they are; bytes that are not UTF-8 show as
+        // replacement characters. A file that cannot be read leaves the text empty.
+        const QString text = ReadMeText(m_state->path);
+        if (!text.isEmpty()) m_editor->setPlainText(text);
         SelectNothing(m_editor);
     }
 
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if ((m_owner.m_viewFlags & VIEW_LOADED) == 0 || isMinimized()) return;
+        if ((m_state->viewFlags & VIEW_LOADED) == 0 || isMinimized()) return;
         m_editor->resize(std::max(0, width() - 2 * kMargin), std::max(0, height() - 2 * kMargin));
     }
 
@@ -122,29 +277,15 @@ protected:
     }
 
 private:
-    // The file's bytes as they are; bytes that are not UTF-8 show as replacement
-    // characters. A file that cannot be read leaves the text empty.
-    void LoadText() {
-        QFile file(m_owner.m_path);
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const qint64 length = file.size();
-        if (length == 0) return;
-        const QByteArray bytes = file.read(length + kReadReserve);
-        if (bytes.isEmpty()) return;
-        m_editor->setPlainText(QString::fromUtf8(bytes));
-    }
-
-    CReadMeDlg& m_owner;
+    std::shared_ptr<ReadMeState> m_state;
     QPlainTextEdit* m_editor = nullptr;
 };
 
-CReadMeDlg::~CReadMeDlg() {
-    // A window still open when the viewer goes must not report back to it.
-    if (m_window != nullptr) {
-        QObject::disconnect(m_windowGone);
-        if (QCoreApplication::instance() != nullptr) delete m_window.data();
-    }
-}
+CReadMeDlg::CReadMeDlg() : m_state(std::make_shared<ReadMeState>()) {}
+
+CReadMeDlg::~CReadMeDlg() = default;
+
+std::uint32_t CReadMeDlg::ViewFlags() const { return m_state->viewFlags; }
 
 QWidget* CReadMeDlg::Window() const { return m_window.data(); }
 
@@ -153,7 +294,7 @@ QPlainTextEdit* CReadMeDlg::Editor() const {
 }
 
 bool CReadMeDlg::Open(const QString& fileName, QWidget* parent) {
-    if (m_viewFlags != 0 && m_window != nullptr) {
+    if (m_state->viewFlags != 0 && m_window != nullptr) {
         if (m_window->isMinimized()) m_window->showNormal();
         SelectNothing(m_window->Editor());
         return true;
@@ -171,13 +312,17 @@ bool CReadMeDlg::Open(const QString& fileName, QWidget* parent) {
     const QString path = FindReadMeFile(fileName);
     if (path.isEmpty()) return false;
 
-    m_path = path;
-    m_viewFlags = VIEW_OPEN;
-    m_window = new ReadMeWindow(*this, parent);
-    m_windowGone = QObject::connect(m_window, &QObject::destroyed, [this] { m_viewFlags = 0; });
-    m_window->setWindowTitle(title);
-    m_window->show();
-    SelectNothing(m_window->Editor());
+    m_state->path = path;
+    m_state->viewFlags = VIEW_OPEN;
+    auto* window = new ReadMeWindow(m_state, parent);
+    m_window = window;
+    // The window is deleted while the application still works, never by a
+    // static destructor at the process's exit.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
+                     [window] { delete window; });
+    window->setWindowTitle(title);
+    window->show();
+    SelectNothing(window->Editor());
     return true;
 }
 

@@ -6,15 +6,22 @@
 // Rules for callers:
 // - Window thread only; a QApplication must exist while a window is open.
 // - Open with a file name that has no folder: it is looked for in the current
-//   folder, then beside the executable, then in the installed data folder.
-// - The window belongs to its parent: it goes when the parent goes.
+//   folder, beside the executable, in share/kelvo beside the executable's
+//   folder, then in the data folder the build was configured with.
+// - Only a regular file that is not empty counts; nothing else is ever opened
+//   in a way that could block (a FIFO, a device).
+// - The window belongs to its parent: it goes when the parent goes, and at the
+//   latest when the application is about to quit. The viewer object never
+//   deletes the window itself, so a viewer destroyed at the process's exit
+//   touches no widget.
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
+class QFont;
 class QPlainTextEdit;
 class QWidget;
 
@@ -27,19 +34,42 @@ inline constexpr std::uint32_t VIEW_OPEN = 0x10000;
 inline constexpr std::uint32_t VIEW_INITIALISED = 0x20000;
 inline constexpr std::uint32_t VIEW_LOADED = 0x40000;
 
+// The viewer shows at most this many bytes of the file, cut at the last line
+// end inside them, and a line longer than READ_ME_LONGEST_LINE characters is cut
+// there: larger texts take the window thread seconds to lay out.
+inline constexpr qint64 READ_ME_SHOWN_BYTES = 1024 * 1024;
+inline constexpr int READ_ME_LONGEST_LINE = 4096;
+// The last line of a text cut at READ_ME_SHOWN_BYTES, and the end of a cut line.
+inline constexpr const char* READ_ME_REST_NOT_SHOWN =
+    "[The rest of the file is not shown: it is longer than 1 MB.]";
+inline constexpr const char* READ_ME_LINE_CUT = " [The rest of this line is not shown.]";
+
 // The folders the read-me is looked for in, in order.
 QStringList ReadMeFolders();
 // Tests name their own folders; an empty list restores the usual ones.
 void SetReadMeFolders(QStringList folders);
-// The path of the first file of that name in the folders that can be opened
-// and is not empty, or an empty string.
+// The path of the first regular file of that name in the folders that can be
+// opened and is not empty, or an empty string.
 QString FindReadMeFile(const QString& fileName);
+// The text the viewer shows for the file at `path`: the file's first bytes as
+// UTF-8, bounded as above; empty when it is not a readable regular file.
+QString ReadMeText(const QString& path);
+
+// A fixed-pitch face in the size of `preferred`: `preferred` itself when its
+// characters all advance alike, else the first of the usual monospace families
+// that does. Qt's own fixed-pitch flag is not asked: it is false for some
+// monospace faces.
+QFont FixedPitchFont(const QFont& preferred);
 
 class ReadMeWindow;
+struct ReadMeState;
 
 class CReadMeDlg {
 public:
-    CReadMeDlg() = default;
+    CReadMeDlg();
+    // Leaves an open window alone: it may run at the process's exit, when the
+    // window system may be gone. The window goes with its parent or when the
+    // application is about to quit, and outlives the viewer safely.
     ~CReadMeDlg();
     CReadMeDlg(const CReadMeDlg&) = delete;
     CReadMeDlg& operator=(const CReadMeDlg&) = delete;
@@ -49,18 +79,16 @@ public:
     // opens nothing. Returns whether a window exists afterwards.
     bool Open(const QString& fileName, QWidget* parent);
 
-    std::uint32_t ViewFlags() const { return m_viewFlags; }
+    std::uint32_t ViewFlags() const;
     // The window and its text control while the window exists, else null.
     QWidget* Window() const;
     QPlainTextEdit* Editor() const;
 
 private:
-    friend class ReadMeWindow;
-
     QPointer<ReadMeWindow> m_window;
-    QMetaObject::Connection m_windowGone;
-    QString m_path;
-    std::uint32_t m_viewFlags = 0;
+    // The file and the view flags, shared with the window, which resets the
+    // flags when it goes, whether or not the viewer still exists.
+    std::shared_ptr<ReadMeState> m_state;
 };
 
 // The program's one viewer.

@@ -1,18 +1,30 @@
 // Widget tests of the read-me viewer and the About box's offer: where the file
 // is found, the title, the window's place and margin, opening again, closing,
-// F1, and files that are missing, empty or not text.
+// F1, files that are missing, empty, not text, not regular or very large, the
+// font's fixed pitch, and the window's end before the application's.
 #include "infowin/readme_viewer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "infowin/about_box.h"
 #include "infowin/info_boxes.h"
@@ -23,6 +35,57 @@ namespace kelvo {
 namespace {
 
 const QString kName = QString::fromLatin1(READ_ME_FILE_NAME);
+const QString kRestNotShown =
+    QStringLiteral("[The rest of the file is not shown: it is longer than 1 MB.]");
+constexpr qsizetype kShownBytes = 1024 * 1024;
+
+// Whether every character of `text` advances as far as every other in `font`.
+bool AdvancesAlike(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    for (const QChar character : text) {
+        if (metrics.horizontalAdvance(character) != metrics.horizontalAdvance(text.front())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs `call`, which may open the FIFO at `fifo` for reading. An open that
+// blocks would hang the test for ever: after a deadline a helper opens the
+// FIFO's write end, which lets such an open return. Returns whether the helper
+// had to.
+bool CallBlockedOnFifo(const QString& fifo, const std::function<void()>& call) {
+    using namespace std::chrono_literals;
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> rescued = false;
+    std::thread helper([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        std::unique_lock<std::mutex> guard(lock);
+        while (!finished) {
+            if (std::chrono::steady_clock::now() < deadline) {
+                done.wait_until(guard, deadline);
+                continue;
+            }
+            // A write end opens without blocking only while a reader has the FIFO open.
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                rescued = true;
+                ::close(writer);
+            }
+            done.wait_for(guard, 50ms);
+        }
+    });
+    call();
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        finished = true;
+    }
+    done.notify_all();
+    helper.join();
+    return rescued;
+}
 
 class ReadMeViewerTest : public ::testing::Test {
 protected:
@@ -62,7 +125,9 @@ TEST_F(ReadMeViewerTest, ShowsTheFileReadOnlyInAFixedPitchFont) {
     EXPECT_EQ(viewer.Window()->windowTitle(), "Kelvo ReadKlv.txt");
     EXPECT_EQ(Text(), "Kelvo\nline two\n");
     EXPECT_TRUE(viewer.Editor()->isReadOnly());
-    EXPECT_TRUE(QFontInfo(viewer.Editor()->font()).fixedPitch());
+    // What the user sees of a fixed pitch: narrow and wide letters advance alike.
+    // (Qt's fixed-pitch flag is false for some monospace faces.)
+    EXPECT_TRUE(AdvancesAlike(viewer.Editor()->font(), QStringLiteral("iW.m")));
     EXPECT_FALSE(viewer.Editor()->textCursor().hasSelection());
     EXPECT_EQ(viewer.Window()->size(), QSize(400, 300));
     EXPECT_EQ(viewer.Window()->pos(), QPoint(100, 80));
@@ -147,13 +212,18 @@ TEST_F(ReadMeViewerTest, TheFirstFolderWithANonEmptyFileWins) {
     EXPECT_EQ(FindReadMeFile(kName), QDir(second.path()).filePath(kName));
 }
 
+// An installed program finds its data beside its own folder (bin/../share/kelvo)
+// wherever the package put it, before the folder the build was configured with.
 TEST_F(ReadMeViewerTest, TheUsualFoldersAreTheCurrentOneThenTheProgramsThenTheData) {
     SetReadMeFolders({});
     const QStringList folders = ReadMeFolders();
-    ASSERT_EQ(folders.size(), 3);
+    ASSERT_EQ(folders.size(), 4);
     EXPECT_EQ(folders[0], QDir::currentPath());
     EXPECT_EQ(folders[1], QCoreApplication::applicationDirPath());
-    EXPECT_TRUE(folders[2].endsWith(QStringLiteral("/kelvo")));
+    QDir programs(QCoreApplication::applicationDirPath());
+    ASSERT_TRUE(programs.cdUp());
+    EXPECT_EQ(folders[2], programs.filePath(QStringLiteral("share/kelvo")));
+    EXPECT_TRUE(folders[3].endsWith(QStringLiteral("/kelvo")));
 }
 
 // The About box offers the file only when there is one with text, and OK from
@@ -188,6 +258,178 @@ TEST_F(ReadMeViewerTest, CancelFromTheAboutBoxOpensNoViewer) {
     CAboutBox::SetRunner([](const AboutBoxParams&) { return ABOUT_RESULT_CANCEL; });
     ShowAboutBox(nullptr, QFont(), QIcon());
     EXPECT_EQ(g_readMeViewer.Window(), nullptr);
+}
+
+// A FIFO of the read-me's name is not a file to show, and opening it for
+// reading would wait for a writer: nothing may wait for it.
+TEST_F(ReadMeViewerTest, AFifoIsNeitherOfferedNorOpenedAndNothingWaitsForIt) {
+    const QString fifo = QDir(folder.path()).filePath(kName);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::optional<AboutBoxParams> seen;
+    CAboutBox::SetRunner([&seen](const AboutBoxParams& params) {
+        seen = params;
+        return ABOUT_RESULT_OK;
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::function<void()> check;
+    };
+    QString found = QStringLiteral("<not called>");
+    bool opened = true;
+    const Case cases[] = {
+        {"the search", [&] { found = FindReadMeFile(kName); },
+         [&] { EXPECT_TRUE(found.isEmpty()); }},
+        {"the viewer", [&] { opened = viewer.Open(kName, nullptr); },
+         [&] {
+             EXPECT_FALSE(opened);
+             EXPECT_EQ(viewer.Window(), nullptr);
+         }},
+        {"the About box's offer", [&] { ShowAboutBox(nullptr, QFont(), QIcon()); },
+         [&] {
+             ASSERT_TRUE(seen.has_value());
+             EXPECT_TRUE(seen->fileName.isEmpty());
+             EXPECT_EQ(g_readMeViewer.Window(), nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(CallBlockedOnFifo(fifo, c.call));
+        c.check();
+    }
+}
+
+// A file swapped for a FIFO after the search gives an empty viewer, at once.
+TEST_F(ReadMeViewerTest, ReadingAFifoGivesNoTextAndDoesNotWait) {
+    const QString fifo = QDir(folder.path()).filePath(kName);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString text = QStringLiteral("<not called>");
+    EXPECT_FALSE(CallBlockedOnFifo(fifo, [&] { text = ReadMeText(fifo); }));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+// A large file shows its start, cut at a line end, and a last line that says
+// the rest is not shown; the file is never read whole.
+TEST_F(ReadMeViewerTest, ALargeFileShowsItsFirstMegabyteAndSaysSo) {
+    QByteArray lines;
+    for (int number = 0; lines.size() < 8 * kShownBytes; ++number) {
+        lines += "line " + QByteArray::number(number) + " of a long read-me\n";
+    }
+    QByteArray randomBytes(3 * kShownBytes, '\0');
+    std::uint32_t seed = 12345;
+    for (char& byte : randomBytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {{"8 MB of lines", lines}, {"3 MB of random bytes", randomBytes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.bytes);
+        OpenViewer();
+        const QString text = Text();
+        EXPECT_TRUE(text.endsWith(QLatin1Char('\n') + kRestNotShown));
+        const QString shown = text.left(text.size() - kRestNotShown.size());
+        // Each byte shows as at most one character.
+        EXPECT_LE(shown.size(), kShownBytes);
+        EXPECT_GT(shown.size(), kShownBytes / 2);
+        // Whole lines of the file.
+        EXPECT_TRUE(shown.endsWith(QLatin1Char('\n')));
+        if (c.bytes == lines) {
+            EXPECT_TRUE(lines.startsWith(shown.toUtf8()));
+        }
+        delete viewer.Window();
+    }
+}
+
+TEST_F(ReadMeViewerTest, AFileOfAtMostAMegabyteShowsWhole) {
+    QByteArray bytes;
+    while (bytes.size() < kShownBytes) bytes += "0123456789abcdef0123456789abcdef0123456789abcde\n";
+    bytes.truncate(kShownBytes);
+    Write(bytes);
+    OpenViewer();
+    EXPECT_EQ(Text(), QString::fromLatin1(bytes));
+    delete viewer.Window();
+
+    // One byte more, and the line it begins is cut off.
+    Write(bytes + "x");
+    OpenViewer();
+    const qsizetype lastLine = bytes.lastIndexOf('\n') + 1;
+    EXPECT_EQ(Text(), QString::fromLatin1(bytes.left(lastLine)) + kRestNotShown);
+}
+
+// A single line of megabytes would take the window thread seconds to lay out.
+TEST_F(ReadMeViewerTest, AVeryLongLineIsCut) {
+    const QByteArray longLine(10000, 'x');
+    Write(longLine + "\nshort\n");
+    OpenViewer();
+    EXPECT_EQ(Text(), QString(4096, QLatin1Char('x')) +
+                          QStringLiteral(" [The rest of this line is not shown.]\nshort\n"));
+}
+
+TEST_F(ReadMeViewerTest, AFileOfOneHugeLineShowsItsStartAndSaysSo) {
+    QByteArray line;
+    while (line.size() < 3 * kShownBytes)
+        line += "\xc3\xa9\xe2\x82\xac";  // two- and three-byte characters
+    Write(line);
+    OpenViewer();
+    const QString text = Text();
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral(" [The rest of this line is not shown.]\n") + kRestNotShown));
+    EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(line.left(3000))));
+}
+
+// The program's one viewer is a static object: its window must be gone before
+// the application ends, and the viewer must keep nothing of it.
+TEST_F(ReadMeViewerTest, TheProgramsViewerWindowGoesWhenTheApplicationIsAboutToQuit) {
+    Write("text");
+    ASSERT_TRUE(g_readMeViewer.Open(kName, nullptr));
+    const QPointer<QWidget> window = g_readMeViewer.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                          Qt::DirectConnection));
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(g_readMeViewer.Window(), nullptr);
+    EXPECT_EQ(g_readMeViewer.ViewFlags(), 0u);
+    delete window.data();
+}
+
+// A viewer destroyed while its window is open (a static one at the process's
+// exit, when the window system may be gone) leaves the window alone; the
+// window still works and goes by itself.
+TEST_F(ReadMeViewerTest, AViewerThatGoesLeavesItsOpenWindowAlone) {
+    Write("text");
+    QPointer<QWidget> window;
+    QPointer<QPlainTextEdit> editor;
+    {
+        CReadMeDlg shortLived;
+        ASSERT_TRUE(shortLived.Open(kName, nullptr));
+        window = shortLived.Window();
+        editor = shortLived.Editor();
+    }
+    ASSERT_NE(window, nullptr);
+    window->resize(300, 200);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window, nullptr);
+    delete window.data();
+}
+
+TEST(FixedPitchFontTest, AProportionalFaceIsReplacedByOneWhoseLettersAdvanceAlike) {
+    QFont proportional(QStringLiteral("DejaVu Sans"));
+    proportional.setPointSize(11);
+    const QString letters = QStringLiteral("iW.m");
+    if (AdvancesAlike(proportional, letters)) GTEST_SKIP() << "no proportional face to start from";
+    const QFont chosen = FixedPitchFont(proportional);
+    EXPECT_TRUE(AdvancesAlike(chosen, letters));
+    EXPECT_EQ(chosen.pointSize(), 11);
+
+    // A face that is fixed-pitch already stays.
+    EXPECT_EQ(FixedPitchFont(chosen), chosen);
 }
 
 }  // namespace
