@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,13 @@ constexpr int kGeometryCheckRetries = 50;
 
 LayoutRect ToLayoutRect(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+// Whether the compositor decides the window's size while it is maximised or
+// full screen, and disconnects a client that shows another size then, as a
+// Wayland compositor does; a program there cannot place its windows either.
+bool CompositorOwnsWindowSize() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 // Whether two sizes differ by no more than rounding to device pixels explains.
@@ -725,7 +733,10 @@ void CKelvoDlg::SetUpSizing() {
 
     // The window manager keeps a drag within these; squaring is done after it.
     setMinimumSize(m_sizing.minW, m_sizing.minH);
-    if (m_sizing.maxW > 0) setMaximumSize(m_sizing.maxW, m_sizing.maxH);
+    // A maximum would contradict the size a compositor gives a maximised
+    // window; the correction after a drag keeps the picture's limit there.
+    if (m_sizing.maxW > 0 && !CompositorOwnsWindowSize())
+        setMaximumSize(m_sizing.maxW, m_sizing.maxH);
     m_handledGeometry = WindowRect();
 }
 
@@ -777,10 +788,11 @@ void CKelvoDlg::FollowWindowGeometry() {
     }
     LayoutRect corrected = now;
     const SizingHooks hooks = Hooks();
-    if (isMaximized() && native) {
+    if ((isMaximized() && native) || ((isMaximized() || isFullScreen()) && CompositorOwnsWindowSize())) {
         // A window manager maximised the window within the maximum size, which
         // LimitToWorkArea fitted to the work area: asking for another size
-        // would only make the manager end the maximised state.
+        // would only make the manager end the maximised state. A compositor's
+        // size is taken as it is; the square picture is placed inside it.
     } else if (isMaximized() && screen() != nullptr) {
         const MaximisedPlacement placement = MaximisedPlacementNow(now);
         corrected = {placement.left, placement.top, placement.left + placement.width,
@@ -820,7 +832,7 @@ void CKelvoDlg::LimitToWorkArea() {
     // A window manager maximises a window to its maximum size where the work
     // area holds it, so the maximum is the maximised size that keeps the frame
     // on the work area and the picture square.
-    if (screen() == nullptr || m_sizing.maxW <= 0) return;
+    if (screen() == nullptr || m_sizing.maxW <= 0 || CompositorOwnsWindowSize()) return;
     const MaximisedPlacement placement = MaximisedPlacementNow(WindowRect());
     m_correctingSize = true;
     setMaximumSize(placement.width, placement.height);
@@ -831,7 +843,7 @@ void CKelvoDlg::PlaceOnWorkArea() {
     // Centred on the work area with room for a title bar above it: a window
     // manager keeps the position asked for, also one that puts the title bar
     // off the screen. The frame is not known before the window is shown.
-    if (screen() == nullptr) return;
+    if (screen() == nullptr || CompositorOwnsWindowSize()) return;
     const QRect work = screen()->availableGeometry();
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const int left = work.left() + std::max(0, (work.width() - width()) / 2);

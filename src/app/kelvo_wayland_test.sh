@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# End-to-end test of the kelvo program as a Wayland client: a Wayland
+# compositor (weston) runs nested in a virtual X display, and xdotool on that
+# display sends it real keyboard input. It checks that the program lives
+# through what a user does: start, go, maximise (the compositor then decides
+# the window's size), restore, and that one Escape ends it with status 0.
+#
+#   kelvo_wayland_test.sh PATH/TO/kelvo
+#
+# Every wait polls for a state and gives up after a time-out.
+set -euo pipefail
+
+kelvo=$(realpath "$1")
+if [[ -z ${KELVO_WAYLAND_DISPLAY:-} ]]; then
+  export KELVO_WAYLAND_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1024x640x24" "$0" "$@"
+fi
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+
+failures=0
+pids=()
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$runtime"' EXIT
+
+fail() {
+  echo "FAIL: $* (at ${SECONDS}s)"
+  if [[ -n ${KELVO_DESKTOP_SHOTS:-} ]]; then
+    import -window root "$KELVO_DESKTOP_SHOTS/wayland-fail-$failures.png"
+  fi
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $* (at ${SECONDS}s)"; }
+
+poll() {
+  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  shift
+  while true; do
+    if "$@"; then return 0; fi
+    ((${EPOCHREALTIME/./} < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# The colour of one screen pixel as "r,g,b", and a checksum of the screen.
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+screen_sum() { import -window root -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+export XDG_RUNTIME_DIR=$runtime
+weston --backend=x11-backend.so --use-pixman --socket=kelvo-test --width=1024 --height=600 \
+  >"$runtime/weston.log" 2>&1 &
+pids+=($!)
+compositor_ready() { [[ -S $runtime/kelvo-test ]]; }
+poll 20 compositor_ready || {
+  echo "FAIL: weston did not start; its last words:"
+  tail -20 "$runtime/weston.log"
+  exit 1
+}
+# The compositor's desktop (panel and background) is drawn a moment later.
+sleep 2
+
+alive() { kill -0 "$kelvo_pid" 2>/dev/null; }
+ended() { ! alive; }
+
+# A point far right on the screen: the desktop's background until the window
+# is maximised, the dialog's face then.
+probe_x=1000 probe_y=400
+background=$(pixel $probe_x $probe_y)
+
+WAYLAND_DISPLAY=kelvo-test QT_QPA_PLATFORM=wayland "$kelvo" >"$runtime/kelvo.log" 2>&1 &
+kelvo_pid=$!
+pids+=("$kelvo_pid")
+shown_before=$(screen_sum)
+window_shown() { [[ $(screen_sum) != "$shown_before" ]]; }
+poll 20 window_shown || fail "the window did not appear"
+sleep 1
+alive && pass "the program starts" || fail "the program ended at the start"
+
+# The keyboard focus starts on the next-drawing button; Tab reaches go.
+xdotool key Tab space
+still() {
+  local before
+  before=$(screen_sum)
+  sleep 0.5
+  [[ $(screen_sum) == "$before" ]]
+}
+if ! poll 5 eval '! still'; then fail "go does not start a drawing"; else pass "go starts a drawing"; fi
+
+# Maximise from Kelvo's menu while the drawing runs.
+xdotool key shift+F10
+sleep 0.5
+xdotool key x # "Ma&ximize"
+maximised() { [[ $(pixel $probe_x $probe_y) != "$background" ]]; }
+if poll 5 maximised && sleep 1 && alive; then
+  pass "maximised, the window fills the screen and the program lives"
+else
+  fail "maximise: the program $(alive && echo lives || echo ended), the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
+fi
+
+# Restore: the menu's first item.
+if alive; then
+  xdotool key shift+F10
+  sleep 0.5
+  xdotool key Down Return
+  if poll 5 eval '! maximised' && sleep 1 && alive; then pass "restored, the program lives"; else
+    fail "restore: the program $(alive && echo lives || echo ended), the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
+  fi
+fi
+
+if alive; then
+  xdotool key Escape
+  if poll 5 ended; then
+    status=0
+    wait "$kelvo_pid" || status=$?
+    ((status == 0)) && pass "one Escape ends the program with status 0" ||
+      fail "the program ended with status $status"
+  else
+    fail "one Escape did not end the program"
+  fi
+fi
+if ((failures > 0)); then
+  echo "The program's last words:"
+  tail -5 "$runtime/kelvo.log"
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all Wayland checks passed"
