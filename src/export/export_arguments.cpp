@@ -370,10 +370,12 @@ drawings 1 and 2 as their turns need); an export makes one picture per frame.
 The soft tracks (parquet drawing 5) carry their shimmer on from one run to the
 next in the window; an export shows the first run after the window starts.
 
-Each picture is written to a hidden temporary file in FOLDER and renamed into
-place, so FOLDER never holds half a frame. When writing fails, the export
-stops, removes its temporary file and names the frame that failed; the frames
-before it stay in FOLDER, complete.
+Each picture is written to a new hidden temporary file of its own in FOLDER
+(never through a file or link that is already there) and renamed into place,
+so FOLDER never holds half a frame. When writing fails, the export stops,
+removes its temporary file and names the frame that failed; the frames before
+it stay in FOLDER, complete. Ctrl-C, SIGTERM and SIGHUP remove the temporary
+file too before the export ends.
 
 On a terminal, standard error shows a progress bar; otherwise nothing is
 written there unless something goes wrong.
