@@ -212,24 +212,26 @@ struct ErrorCase {
 
 TEST_F(ExportProgramTest, EveryBadArgumentIsOneLineAnExitStatusOf2AndNoFile) {
     const ErrorCase cases[] = {
-        {"--view set --drawing 0 --size 134 --frames 2 --fast", "unknown flag '--fast' (see --help)"},
-        {"--drawing 0 --size 134 --frames 2 --view", "--view needs a value"},
-        {"--view julia --drawing 0 --size 134 --frames 2", "unknown view 'julia': use set or parquet"},
-        {"--view parquet --drawing 6 --size 134 --frames 2",
-         "drawing must be a whole number from 0 to 5, not '6'"},
-        {"--view set --drawing 0 --size 100 --frames 2",
+        {"--view set --drawing 1 --size 134 --frames 2 --fast", "unknown flag '--fast' (see --help)"},
+        {"--drawing 1 --size 134 --frames 2 --view", "--view needs a value"},
+        {"--view julia --drawing 1 --size 134 --frames 2", "unknown view 'julia': use set or parquet"},
+        {"--view parquet --drawing 7 --size 134 --frames 2",
+         "drawing must be a whole number from 1 to 6, not '7'"},
+        {"--view set --drawing 0 --size 134 --frames 2",
+         "--drawing counts from 1 as the window does: 1 to 6"},
+        {"--view set --drawing 1 --size 100 --frames 2",
          "size must be a whole number from 134 to 612, not '100'"},
-        {"--view set --drawing 0 --size 613 --frames 2",
+        {"--view set --drawing 1 --size 613 --frames 2",
          "size must be a whole number from 134 to 612, not '613'"},
-        {"--view set --drawing 0 --size 134 --frames 2 --number 0",
+        {"--view set --drawing 1 --size 134 --frames 2 --number 0",
          "number must be a whole number from -999 to 999 other than 0, not '0'"},
-        {"--view set --drawing 0 --size 134 --frames 0",
+        {"--view set --drawing 1 --size 134 --frames 0",
          "frames must be a whole number from 1 to 6666 in the set view, not '0'"},
-        {"--view set --drawing 0 --size 134 --frames ten",
+        {"--view set --drawing 1 --size 134 --frames ten",
          "frames must be a whole number from 1 to 6666 in the set view, not 'ten'"},
-        {"--view set --drawing 0 --size 134 --frames 2 --stream ppm",
+        {"--view set --drawing 1 --size 134 --frames 2 --stream ppm",
          "give either --out or --stream, not both"},
-        {"--view parquet --drawing 4 --size 134 --frames 2 --options fly,sparkle",
+        {"--view parquet --drawing 5 --size 134 --frames 2 --options fly,sparkle",
          "unknown option 'sparkle' for the parquet view: use alternate-colors, fly, linear, "
          "big-circle"},
     };
@@ -240,14 +242,14 @@ TEST_F(ExportProgramTest, EveryBadArgumentIsOneLineAnExitStatusOf2AndNoFile) {
         EXPECT_EQ(outcome.out, "");
     }
     // Neither --out nor --stream.
-    const Outcome neither = RunExport(Split("--view set --drawing 0 --size 134 --frames 2"));
+    const Outcome neither = RunExport(Split("--view set --drawing 1 --size 134 --frames 2"));
     EXPECT_EQ(neither.status, 2);
     EXPECT_EQ(neither.err, "kelvo-export: give --out FOLDER or --stream ppm\n");
     EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(ExportProgramTest, AMissingOrUnwritableFolderIsRefusedBeforeAnyFrame) {
-    const std::string base = "--view set --drawing 0 --size 134 --frames 2 --out ";
+    const std::string base = "--view set --drawing 1 --size 134 --frames 2 --out ";
     const Outcome missing = RunExport(Split(base + m_folder + "/none"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "kelvo-export: cannot use folder '" + m_folder +
@@ -354,10 +356,10 @@ TEST_P(SmallExportTest, PngFramesAndThePpmStreamAreTheWindowsFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SetAndParquet, SmallExportTest,
-                         ::testing::Values("--view set --drawing 0",
-                                           "--view set --drawing 3 --options high-depth",
-                                           "--view parquet --drawing 0 --seed 99",
-                                           "--view parquet --drawing 3 --number 4"),
+                         ::testing::Values("--view set --drawing 1",
+                                           "--view set --drawing 4 --options high-depth",
+                                           "--view parquet --drawing 1 --seed 99",
+                                           "--view parquet --drawing 4 --number 4"),
                          [](const ::testing::TestParamInfo<const char*>& run) {
                              std::string name = run.param;
                              std::string kept;
@@ -371,7 +373,7 @@ TEST_F(ExportProgramTest, AFrameThatCannotBeWrittenEndsTheExportAndLeavesOnlyWho
     // A folder stands where frame 1 should go.
     fs::create_directory(m_folder + "/frame-1.png");
     const Outcome outcome =
-        RunExport(IntoFolder("--view parquet --drawing 2 --size 134 --frames 3"));
+        RunExport(IntoFolder("--view parquet --drawing 3 --size 134 --frames 3"));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "kelvo-export: cannot write frame 1 to '" + m_folder +
                                "/frame-1.png': Is a directory\n");
@@ -393,7 +395,7 @@ TEST_P(InterruptedExportTest, TheSignalRemovesTheTemporaryFileAndEndsTheProgram)
     // The test hook holds the program between the last byte of frame 0 and
     // its rename: the hidden file is complete and not yet in place.
     RunningExport running = StartExport(
-        IntoFolder("--view parquet --drawing 2 --size 134 --frames 3"), true);
+        IntoFolder("--view parquet --drawing 3 --size 134 --frames 3"), true);
     ASSERT_GT(running.pid, 0);
     const std::string temporary = AwaitLine(running, "kelvo-export: paused before renaming ");
     if (temporary.empty()) {
@@ -424,7 +426,7 @@ TEST_F(ExportProgramTest, ASignalInTheMiddleOfALongExportLeavesOnlyWholeFrames) 
     // No hook: the signal lands wherever the program is, on whichever of its
     // threads (the set view's first drawings share rows with helper threads).
     RunningExport running =
-        StartExport(IntoFolder("--view set --drawing 1 --size 612 --frames 6666"), false);
+        StartExport(IntoFolder("--view set --drawing 2 --size 612 --frames 6666"), false);
     ASSERT_GT(running.pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!fs::exists(m_folder + "/frame-0002.png") && std::chrono::steady_clock::now() < deadline) {
