@@ -179,9 +179,13 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
 
     // Drawings are numbered 1 to 6, as the window's next-drawing button and
     // its tooltips number them; a 0 is most likely counted from 0.
-    if (ReadWholeIn(*given[kDrawing], 0, 0)) return "--drawing counts from 1 as the window does: 1 to 6";
+    if (ReadWholeIn(*given[kDrawing], 0, 0)) {
+        return "--drawing counts from 1 as the window does: 1 to 6";
+    }
     const std::optional<int> drawing = ReadWholeIn(*given[kDrawing], 1, 6);
-    if (!drawing) return "drawing must be a whole number from 1 to 6, not " + Quoted(*given[kDrawing]);
+    if (!drawing) {
+        return "drawing must be a whole number from 1 to 6, not " + Quoted(*given[kDrawing]);
+    }
     settings.drawingIndex = *drawing - 1;
 
     const std::optional<int> side =

@@ -62,8 +62,9 @@ int DigitsOf(int value) {
 std::string FrameFileName(int index, int frameCount, const std::string& extension) {
     const std::string number = std::to_string(index);
     const int width = DigitsOf(frameCount > 1 ? frameCount - 1 : 0);
-    const std::size_t padding =
-        static_cast<std::size_t>(width) > number.size() ? static_cast<std::size_t>(width) - number.size() : 0;
+    const std::size_t padding = static_cast<std::size_t>(width) > number.size()
+                                    ? static_cast<std::size_t>(width) - number.size()
+                                    : 0;
     return "frame-" + std::string(padding, '0') + number + extension;
 }
 
@@ -95,10 +96,10 @@ std::string RandomNamePart() {
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
         // No random source: the name is still exclusive, only guessable.
         static std::atomic<unsigned long long> counter{0};
-        unsigned long long mix =
-            static_cast<unsigned long long>(
-                std::chrono::steady_clock::now().time_since_epoch().count()) ^
-            (static_cast<unsigned long long>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+        unsigned long long mix = static_cast<unsigned long long>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                 (static_cast<unsigned long long>(::getpid()) << 40) ^
+                                 (counter++ * 0x9E3779B97F4A7C15ull);
         for (unsigned char& byte : bytes) {
             byte = static_cast<unsigned char>(mix);
             mix = (mix >> 6) | (mix << 58);
@@ -113,11 +114,12 @@ std::string RandomNamePart() {
 // path in `temporary`; the descriptor, or -1 with errno set. O_EXCL makes the
 // creation fail on any existing entry, a link included, so nothing is ever
 // written through a name somebody else made.
-int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& temporary) {
+int CreateTemporaryFile(const std::string& folder, const std::string& name,
+                        std::string& temporary) {
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         temporary = JoinPath(folder, "." + name + "." + RandomNamePart() + ".part");
-        const int descriptor = ::open(temporary.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
     return -1;
@@ -263,14 +265,15 @@ std::string WritePpmFrame(std::FILE* stream, const std::uint32_t* pixels, int si
     const std::vector<char> bytes = EncodePpm(pixels, side);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
         std::fflush(stream) != 0) {
-        return "cannot write frame " + std::to_string(index) + " to standard output: " +
-               ErrorText(errno);
+        return "cannot write frame " + std::to_string(index) +
+               " to standard output: " + ErrorText(errno);
     }
     return {};
 }
 
 std::string ProgressLine(int done, int total, int barWidth) {
-    const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * barWidth / total) : 0;
+    const int filled =
+        total > 0 ? static_cast<int>(static_cast<long long>(done) * barWidth / total) : 0;
     return "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
            std::string(static_cast<std::size_t>(barWidth - filled), '.') + "] " +
            std::to_string(done) + "/" + std::to_string(total) + " frames";

@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         }
         // Ctrl-C, SIGTERM or SIGHUP must not leave a half-written hidden file.
         RemoveTemporaryFileOnInterrupt();
-        if (std::getenv(kPauseBeforeRenameVariable) != nullptr) SetBeforeRenameHook(PauseBeforeRename);
+        if (std::getenv(kPauseBeforeRenameVariable) != nullptr)
+            SetBeforeRenameHook(PauseBeforeRename);
     } else {
         if (::isatty(STDOUT_FILENO) != 0) {
             ReportError("standard output is a terminal: pipe the PPM stream into a program");
@@ -120,9 +121,9 @@ int main(int argc, char** argv) {
                 failure = "cannot encode frame " + std::to_string(frame.index) + " as PNG";
                 return false;
             }
-            failure = WriteFrameFile(settings.folder,
-                                     FrameFileName(frame.index, settings.frames, ".png"),
-                                     frame.index, png);
+            failure =
+                WriteFrameFile(settings.folder, FrameFileName(frame.index, settings.frames, ".png"),
+                               frame.index, png);
         } else {
             failure = WritePpmFrame(stdout, frame.pixels, frame.side, frame.index);
         }
