@@ -30,7 +30,9 @@ endfunction()
 # KELVO_FUZZ is on (the fuzz preset, with clang). Its source defines
 # LLVMFuzzerTestOneInput; its seed corpus is the folder fuzz_corpus/NAME beside
 # it. The test of the same name runs it for KELVO_FUZZ_SECONDS seconds; inputs
-# it finds go to the build folder, never into the seed corpus.
+# it finds go to the build folder, never into the seed corpus, and so do the
+# inputs that crash, leak or hang it (fuzz-artifacts/NAME/ in the build
+# folder), never the folder ctest or a developer runs it from.
 if(KELVO_FUZZ)
   add_custom_target(kelvo_fuzzers)
 endif()
@@ -48,9 +50,11 @@ function(kelvo_fuzz name)
   add_dependencies(kelvo_fuzzers ${name})
 
   set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
-  file(MAKE_DIRECTORY ${found})
+  set(artifacts ${CMAKE_BINARY_DIR}/fuzz-artifacts/${name})
+  file(MAKE_DIRECTORY ${found} ${artifacts})
   add_test(NAME ${name}
            COMMAND ${name} -max_total_time=${KELVO_FUZZ_SECONDS} -print_final_stats=1
-                   -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${found}
-                   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${name})
+                   -artifact_prefix=${artifacts}/ ${found}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${name}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -129,7 +129,7 @@ std::optional<double> ReadFinite(std::string_view text) {
 // ---------------------------------------------------------------------------
 
 // The option bits of a comma list, or an error.
-std::string ReadOptionList(std::string_view list, ExportView view, int drawing,
+std::string ReadOptionList(std::string_view list, ExportView view, int drawingIndex,
                            std::uint32_t& bits) {
     bits = 0;
     if (list.empty()) return {};
@@ -149,9 +149,9 @@ std::string ReadOptionList(std::string_view list, ExportView view, int drawing,
                    " view: use " + OptionNameList(view);
         }
         // The window grays what a drawing does not read; it cannot be chosen there.
-        if (OptionEnableState(parquet, drawing, found->column) != MenuEnable::Enabled) {
+        if (OptionEnableState(parquet, drawingIndex, found->column) != MenuEnable::Enabled) {
             return "option " + Quoted(name) + " has no effect on drawing " +
-                   std::to_string(drawing) + " of the " + ViewName(view) + " view";
+                   std::to_string(drawingIndex + 1) + " of the " + ViewName(view) + " view";
         }
         bits |= found->bit;
         if (comma == std::string_view::npos) return {};
@@ -177,9 +177,16 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
     }
     const bool parquet = settings.view == ExportView::Parquet;
 
-    const std::optional<int> drawing = ReadWholeIn(*given[kDrawing], 0, 5);
-    if (!drawing) return "drawing must be a whole number from 0 to 5, not " + Quoted(*given[kDrawing]);
-    settings.drawing = *drawing;
+    // Drawings are numbered 1 to 6, as the window's next-drawing button and
+    // its tooltips number them; a 0 is most likely counted from 0.
+    if (ReadWholeIn(*given[kDrawing], 0, 0)) {
+        return "--drawing counts from 1 as the window does: 1 to 6";
+    }
+    const std::optional<int> drawing = ReadWholeIn(*given[kDrawing], 1, 6);
+    if (!drawing) {
+        return "drawing must be a whole number from 1 to 6, not " + Quoted(*given[kDrawing]);
+    }
+    settings.drawingIndex = *drawing - 1;
 
     const std::optional<int> side =
         ReadWholeIn(*given[kSize], kSmallestExportSide, kLargestExportSide);
@@ -198,7 +205,7 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
     settings.frames = *frames;
 
     // The number box's default: 1 in the set view, the drawing's own in the parquet view.
-    settings.number = parquet ? ParquetDrawingNumber(settings.drawing) : 1;
+    settings.number = parquet ? ParquetDrawingNumber(settings.drawingIndex) : 1;
     if (given[kNumber]) {
         const std::optional<int> number = ReadWholeIn(*given[kNumber], -999, 999);
         if (!number || !IsAcceptedNumber(*number)) {
@@ -210,7 +217,7 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
 
     if (given[kOptions]) {
         std::string error =
-            ReadOptionList(*given[kOptions], settings.view, settings.drawing, settings.options);
+            ReadOptionList(*given[kOptions], settings.view, settings.drawingIndex, settings.options);
         if (!error.empty()) return error;
     }
 
@@ -253,7 +260,7 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
 // ---------------------------------------------------------------------------
 
 std::uint32_t ExportSettings::ModeWord() const {
-    const auto index = static_cast<std::uint32_t>(drawing);
+    const auto index = static_cast<std::uint32_t>(drawingIndex);
     const std::uint32_t viewBit = view == ExportView::Parquet ? MODE_PARQUET : 0;
     return viewBit | index | KindOfDrawing(index) | options;
 }
@@ -319,34 +326,34 @@ selected, the number typed, the options set in the menu, then go).
 
   --view set|parquet   the set view (the Mandelbrot set over an exponent) or
                        the parquet view (tilings of square cells)
-  --drawing N          drawing 0 to 5 of the view (the window's next-drawing
-                       button)
+  --drawing N          drawing 1 to 6 of the view, numbered as the window's
+                       next-drawing button shows them
   --size S             side of the square picture, 134 to 612 pixels
   --frames K           frames to make: 1 to 6666 in the set view (one run of
                        the window), 1 to 10000000 in the parquet view
   --number N           the window's number box, -999 to 999 but not 0.
                        Set view: the exponent changes by 1/N per frame
-                       (default 1). Parquet view: drawing 3, how many workers
-                       (1 to 16) rewire the loops (default 1); drawings 4 and 5,
+                       (default 1). Parquet view: drawing 4, how many workers
+                       (1 to 16) rewire the loops (default 1); drawings 5 and 6,
                        the length in frames of every change, 0 or less for
-                       changes at once (default 25); drawings 0 to 2 read it
+                       changes at once (default 25); drawings 1 to 3 read it
                        only for a skip, which an export never makes (default 100)
   --options LIST       menu options, comma separated, as the window's menu sets
                        them for the drawing; an option the window grays for the
-                       drawing is refused. Set view, drawings 3 to 5:
+                       drawing is refused. Set view, drawings 4 to 6:
                          real-tracks          "Real tracks" chosen (grid rows
                                               hold the real part fixed)
                          high-resolution      "Low resolution" unchecked
                          high-depth           "Low depth" unchecked
                          high-interpolations  "Low interpolations" unchecked
-                                              (drawing 5 only)
-                       The set view's drawings 0 to 2 have no options.
+                                              (drawing 6 only)
+                       The set view's drawings 1 to 3 have no options.
                        Parquet view:
                          alternate-colors     "Alternate colors" chosen
                          fly                  "Disable fly" unchecked
                          linear               "Disable linear" unchecked
                          big-circle           "Disable big circle" unchecked
-                       (fly, linear and big-circle: drawings 3 to 5 only)
+                       (fly, linear and big-circle: drawings 4 to 6 only)
   --start T            set view: the exponent of frame 0, the one the window
                        shows before go (default 1); frame k has T + k/N
   --seed N             parquet view: the clock tick, 0 to 4294967295, that the
@@ -360,20 +367,22 @@ selected, the number typed, the options set in the menu, then go).
                        PPM (P6) picture after another, for a video tool
   --help               show this text
 
-A frame of the set view is one exponent: its whole picture for drawings 0 to 2,
-the picture after the last row of tracks for drawings 3 to 5. A frame of the
+A frame of the set view is one exponent: its whole picture for drawings 1 to 3,
+the picture after the last row of tracks for drawings 4 to 6. A frame of the
 parquet view is one step of the drawing, with the blinking pixel of the bottom
 row where the window shows it. The window holds frames for different times
-(a set frame 20 or 40 frame intervals; parquet drawing 0 steps every 8
-intervals, drawing 3 every interval, drawings 4 and 5 every second interval,
-drawings 1 and 2 as their turns need); an export makes one picture per frame.
-The soft tracks (parquet drawing 5) carry their shimmer on from one run to the
+(a set frame 20 or 40 frame intervals; parquet drawing 1 steps every 8
+intervals, drawing 4 every interval, drawings 5 and 6 every second interval,
+drawings 2 and 3 as their turns need); an export makes one picture per frame.
+The soft tracks (parquet drawing 6) carry their shimmer on from one run to the
 next in the window; an export shows the first run after the window starts.
 
-Each picture is written to a hidden temporary file in FOLDER and renamed into
-place, so FOLDER never holds half a frame. When writing fails, the export
-stops, removes its temporary file and names the frame that failed; the frames
-before it stay in FOLDER, complete.
+Each picture is written to a new hidden temporary file of its own in FOLDER
+(never through a file or link that is already there) and renamed into place,
+so FOLDER never holds half a frame. When writing fails, the export stops,
+removes its temporary file and names the frame that failed; the frames before
+it stay in FOLDER, complete. Ctrl-C, SIGTERM and SIGHUP remove the temporary
+file too before the export ends.
 
 On a terminal, standard error shows a progress bar; otherwise nothing is
 written there unless something goes wrong.

@@ -4,10 +4,11 @@
 // would be set up for it, how many frames to make and where they go.
 //
 // Every value is checked against what the window itself allows: the view and
-// drawing 0 to 5 of it, the picture side 134 to 612, the number box's -999 to
-// 999 without 0, the menu options that the window enables for that drawing,
-// and at most the frames of one run. Reading the arguments touches nothing
-// outside this unit; the caller writes files only after it succeeded.
+// drawing 1 to 6 of it (numbered as the window numbers them), the picture
+// side 134 to 612, the number box's -999 to 999 without 0, the menu options
+// that the window enables for that drawing, and at most the frames of one
+// run. Reading the arguments touches nothing outside this unit; the caller
+// writes files only after it succeeded.
 
 #include <cstdint>
 #include <string>
@@ -26,9 +27,9 @@ inline constexpr int kLargestExportSide = 612;
 // for the set view the exponent shown before go; then frames until `frames`.
 struct ExportSettings {
     ExportView view = ExportView::Set;
-    int drawing = 0;  // 0 to 5
-    int side = 0;     // the square picture's width and height
-    int frames = 0;   // at least 1
+    int drawingIndex = 0;  // 0 to 5: the window's drawings 1 to 6, as the mode word holds them
+    int side = 0;          // the square picture's width and height
+    int frames = 0;        // at least 1
     int number = 1;   // the number box
     std::uint32_t options = 0;  // MODE_OPT_RADIO, MODE_OPT_A, MODE_OPT_B, MODE_OPT_C
     double startExponent = 1.0;  // set view: the exponent the run starts from

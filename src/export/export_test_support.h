@@ -77,7 +77,7 @@ private:
     std::vector<RecordedEvent> m_events;
 };
 
-// The soft tracks (parquet drawing 5) keep their noise from one run to the
+// The soft tracks (the parquet view's drawing 6) keep their noise from one run to the
 // next, as the window does; an export is the first run after the program
 // starts. Runs in one test process start from that state again with this.
 inline void ForgetSoftTrackHistory() {

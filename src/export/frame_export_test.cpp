@@ -21,7 +21,7 @@ using export_test::Frame;
 struct RunCase {
     const char* name;
     ExportView view;
-    int drawing;
+    int drawingIndex;  // 0 to 5: the window's drawings 1 to 6
     int frames;
     int number;
     std::uint32_t options;
@@ -31,7 +31,7 @@ struct RunCase {
 ExportSettings SettingsOf(const RunCase& run) {
     ExportSettings settings;
     settings.view = run.view;
-    settings.drawing = run.drawing;
+    settings.drawingIndex = run.drawingIndex;
     settings.side = kSmallestExportSide;
     settings.frames = run.frames;
     settings.number = run.number;

@@ -1,11 +1,18 @@
 #include "export/frame_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <optional>
 
 namespace kelvo {
 
@@ -55,8 +62,9 @@ int DigitsOf(int value) {
 std::string FrameFileName(int index, int frameCount, const std::string& extension) {
     const std::string number = std::to_string(index);
     const int width = DigitsOf(frameCount > 1 ? frameCount - 1 : 0);
-    const std::size_t padding =
-        static_cast<std::size_t>(width) > number.size() ? static_cast<std::size_t>(width) - number.size() : 0;
+    const std::size_t padding = static_cast<std::size_t>(width) > number.size()
+                                    ? static_cast<std::size_t>(width) - number.size()
+                                    : 0;
     return "frame-" + std::string(padding, '0') + number + extension;
 }
 
@@ -72,28 +80,169 @@ std::string CheckOutputFolder(const std::string& folder) {
     return {};
 }
 
-std::string TemporaryFramePath(const std::string& folder, const std::string& name) {
-    return JoinPath(folder, "." + name + ".part");
+namespace {
+
+// ---- The temporary file's name ----------------------------------------------
+
+// How often a new random name is tried when the one drawn exists already.
+constexpr int kTemporaryNameTries = 100;
+
+// Twelve characters of 64 kinds: 72 random bits, so that no other writer
+// picks the same name and nobody can guess it in advance.
+std::string RandomNamePart() {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    unsigned char bytes[12];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // No random source: the name is still exclusive, only guessable.
+        static std::atomic<unsigned long long> counter{0};
+        unsigned long long mix = static_cast<unsigned long long>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                 (static_cast<unsigned long long>(::getpid()) << 40) ^
+                                 (counter++ * 0x9E3779B97F4A7C15ull);
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(mix);
+            mix = (mix >> 6) | (mix << 58);
+        }
+    }
+    std::string part;
+    for (const unsigned char byte : bytes) part += kAlphabet[byte & 63];
+    return part;
 }
+
+// Creates a new hidden file beside folder/name for writing and stores its
+// path in `temporary`; the descriptor, or -1 with errno set. O_EXCL makes the
+// creation fail on any existing entry, a link included, so nothing is ever
+// written through a name somebody else made.
+int CreateTemporaryFile(const std::string& folder, const std::string& name,
+                        std::string& temporary) {
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        temporary = JoinPath(folder, "." + name + "." + RandomNamePart() + ".part");
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    return -1;
+}
+
+// ---- Removal on an interrupting signal ---------------------------------------
+//
+// The handler may use only async-signal-safe calls, so the path of the
+// temporary file being written lives in a fixed buffer, and a flag says
+// whether it names a file of ours. Only the writing thread's handler reads
+// them; the writing thread changes them with the signals blocked, so the
+// handler never sees a half-written path.
+
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+char g_temporaryPath[PATH_MAX];
+volatile std::sig_atomic_t g_temporaryPathHeld = 0;
+std::atomic<bool> g_removalInstalled{false};
+pthread_t g_writingThread;
+
+BeforeRenameHook g_beforeRenameHook = nullptr;
+
+void RemoveTemporaryAndEnd(int signal) {
+    if (pthread_equal(pthread_self(), g_writingThread) == 0) {
+        // A signal sent to the process may land on any thread; the writing
+        // thread takes it as soon as it may.
+        ::pthread_kill(g_writingThread, signal);
+        return;
+    }
+    if (g_temporaryPathHeld != 0) ::unlink(g_temporaryPath);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    ::sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signal, &defaultAction, nullptr);
+    // Blocked while this handler runs: the signal ends the process, with its
+    // usual status, as soon as the handler returns.
+    ::raise(signal);
+}
+
+// True on the thread whose temporary file a signal removes.
+bool TemporaryFileIsWatched() {
+    return g_removalInstalled.load() && pthread_equal(pthread_self(), g_writingThread) != 0;
+}
+
+// Keeps the interrupting signals waiting on this thread for its lifetime.
+class InterruptsHeld {
+public:
+    InterruptsHeld() {
+        sigset_t signals;
+        ::sigemptyset(&signals);
+        for (const int signal : kInterruptSignals) ::sigaddset(&signals, signal);
+        ::pthread_sigmask(SIG_BLOCK, &signals, &m_before);
+    }
+    ~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    sigset_t m_before{};
+};
+
+void WatchTemporaryFile(const std::string& temporary) {
+    if (temporary.size() >= sizeof g_temporaryPath) return;  // open refuses such a path anyway
+    std::memcpy(g_temporaryPath, temporary.c_str(), temporary.size() + 1);
+    g_temporaryPathHeld = 1;
+}
+
+void ForgetTemporaryFile() { g_temporaryPathHeld = 0; }
+
+}  // namespace
+
+void RemoveTemporaryFileOnInterrupt() {
+    g_writingThread = pthread_self();
+    g_removalInstalled = true;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndEnd;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signal : kInterruptSignals) ::sigaddset(&action.sa_mask, signal);
+    // Threads that only pass the signal on go back to what they were doing.
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kInterruptSignals) {
+        struct sigaction before {};
+        ::sigaction(signal, nullptr, &before);
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (before.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void SetBeforeRenameHook(BeforeRenameHook hook) { g_beforeRenameHook = hook; }
 
 std::string WriteFrameFile(const std::string& folder, const std::string& name, int index,
                            const std::vector<char>& bytes) {
     const std::string path = JoinPath(folder, name);
-    const std::string temporary = TemporaryFramePath(folder, name);
     auto failure = [&](int error) {
         return "cannot write frame " + std::to_string(index) + " to " + Quoted(path) + ": " +
                ErrorText(error);
     };
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) return failure(errno);
-    int error = WriteAll(descriptor, bytes);
-    if (::close(descriptor) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return failure(error);
+    const bool watched = TemporaryFileIsWatched();
+    std::string temporary;
+    int descriptor = -1;
+    int error = 0;
+    {
+        // A signal between the creation and the watch would leave the file.
+        std::optional<InterruptsHeld> held;
+        if (watched) held.emplace();
+        descriptor = CreateTemporaryFile(folder, name, temporary);
+        if (descriptor < 0) error = errno;
+        if (descriptor >= 0 && watched) WatchTemporaryFile(temporary);
     }
+    if (descriptor < 0) return failure(error);
+    error = WriteAll(descriptor, bytes);
+    if (::close(descriptor) != 0 && error == 0) error = errno;
+    if (error == 0 && g_beforeRenameHook != nullptr) g_beforeRenameHook(temporary.c_str());
+    {
+        // After the rename the name may be somebody else's again.
+        std::optional<InterruptsHeld> held;
+        if (watched) held.emplace();
+        if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+        if (error != 0) ::unlink(temporary.c_str());
+        if (watched) ForgetTemporaryFile();
+    }
+    if (error != 0) return failure(error);
     return {};
 }
 
@@ -116,14 +265,15 @@ std::string WritePpmFrame(std::FILE* stream, const std::uint32_t* pixels, int si
     const std::vector<char> bytes = EncodePpm(pixels, side);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
         std::fflush(stream) != 0) {
-        return "cannot write frame " + std::to_string(index) + " to standard output: " +
-               ErrorText(errno);
+        return "cannot write frame " + std::to_string(index) +
+               " to standard output: " + ErrorText(errno);
     }
     return {};
 }
 
 std::string ProgressLine(int done, int total, int barWidth) {
-    const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * barWidth / total) : 0;
+    const int filled =
+        total > 0 ? static_cast<int>(static_cast<long long>(done) * barWidth / total) : 0;
     return "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
            std::string(static_cast<std::size_t>(barWidth - filled), '.') + "] " +
            std::to_string(done) + "/" + std::to_string(total) + " frames";

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvo {
@@ -56,12 +58,98 @@ TEST_F(FolderTest, WritesTheWholeFileUnderItsNameAndNothingElse) {
     EXPECT_EQ(Names(), std::vector<std::string>{"frame-1.png"});
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST_F(FolderTest, TheFrameGetsTheModeOfANewFileUnderTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        const mode_t old = ::umask(mask);
+        EXPECT_EQ(WriteFrameFile(m_folder, "frame-0.png", 0, {'p'}), "");
+        ::umask(old);
+        struct stat status {};
+        ASSERT_EQ(::stat((m_folder + "/frame-0.png").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0644 & ~mask) << std::oct << mask;
+    }
+}
+
+TEST_F(FolderTest, ASymlinkPlantedUnderATemporaryNameIsNotFollowed) {
+    // Another user of a shared folder points the hidden name that the frame's
+    // temporary file used to have at a file of the exporting user.
+    const std::string victim = m_folder + "/victim";
+    std::ofstream(victim) << "keep me";
+    const std::string planted = m_folder + "/.frame-1.png.part";
+    ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+
+    const std::vector<char> bytes(4096, 'f');
+    EXPECT_EQ(WriteFrameFile(m_folder, "frame-1.png", 1, bytes), "");
+
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_TRUE(ReadFile(m_folder + "/frame-1.png") == std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(fs::is_symlink(planted));
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".frame-1.png.part", "frame-1.png", "victim"}));
+}
+
+TEST_F(FolderTest, TwoWritersOfOneFrameNameEachWriteWholeFiles) {
+    // Two exports into one folder write the same frame names at the same
+    // time; each file that lands must be one writer's whole frame.
+    const std::vector<char> first(1 << 20, 'a');
+    const std::vector<char> second(1 << 20, 'b');
+    constexpr int kRounds = 40;
+    std::string firstErrors;
+    std::string secondErrors;
+    const auto writer = [&](const std::vector<char>& bytes, std::string& errors) {
+        for (int round = 0; round < kRounds; ++round) {
+            errors += WriteFrameFile(m_folder, "frame-0.png", 0, bytes);
+        }
+    };
+    std::thread one(writer, std::cref(first), std::ref(firstErrors));
+    std::thread two(writer, std::cref(second), std::ref(secondErrors));
+    one.join();
+    two.join();
+    EXPECT_EQ(firstErrors, "");
+    EXPECT_EQ(secondErrors, "");
+    const std::string landed = ReadFile(m_folder + "/frame-0.png");
+    EXPECT_TRUE(landed == std::string(first.begin(), first.end()) ||
+                landed == std::string(second.begin(), second.end()))
+        << landed.size() << " bytes";
+    EXPECT_EQ(Names(), std::vector<std::string>{"frame-0.png"});
+}
+
+// The temporary files the hook saw, and whether each existed then.
+std::vector<std::string> g_seenTemporaries;
+std::vector<bool> g_seenExisting;
+
+TEST_F(FolderTest, EachWriteHasAHiddenTemporaryFileOfItsOwnBesideTheFrame) {
+    SetBeforeRenameHook([](const char* temporary) {
+        g_seenTemporaries.emplace_back(temporary);
+        g_seenExisting.push_back(fs::exists(temporary));
+    });
+    EXPECT_EQ(WriteFrameFile(m_folder + "/", "frame-2.png", 2, {'a'}), "");
+    EXPECT_EQ(WriteFrameFile(m_folder, "frame-2.png", 2, {'b'}), "");
+    SetBeforeRenameHook(nullptr);
+    ASSERT_EQ(g_seenTemporaries.size(), 2u);
+    const std::string prefix = m_folder + "/.frame-2.png.";
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& temporary = g_seenTemporaries[i];
+        EXPECT_EQ(temporary.compare(0, prefix.size(), prefix), 0) << temporary;
+        EXPECT_GT(temporary.size(), prefix.size() + std::string(".part").size()) << temporary;
+        EXPECT_EQ(temporary.substr(temporary.size() - 5), ".part") << temporary;
+        EXPECT_TRUE(g_seenExisting[i]) << temporary;
+    }
+    EXPECT_NE(g_seenTemporaries[0], g_seenTemporaries[1]);
+    EXPECT_EQ(ReadFile(m_folder + "/frame-2.png"), "b");
+    EXPECT_EQ(Names(), std::vector<std::string>{"frame-2.png"});
+}
+
 TEST_F(FolderTest, AFailedRenameRemovesTheTemporaryFileAndNamesTheFrame) {
     // A folder in the frame's place: the data is written, the rename fails.
     fs::create_directory(m_folder + "/frame-3.png");
     const std::string error = WriteFrameFile(m_folder, "frame-3.png", 3, {'x'});
     EXPECT_EQ(error, "cannot write frame 3 to '" + m_folder + "/frame-3.png': Is a directory");
-    EXPECT_FALSE(fs::exists(TemporaryFramePath(m_folder, "frame-3.png")));
     EXPECT_EQ(Names(), std::vector<std::string>{"frame-3.png"});
 }
 

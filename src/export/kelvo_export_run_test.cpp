@@ -1,11 +1,13 @@
 // The built kelvo-export, run as a user runs it, without a display: its
 // argument errors, an unusable folder, --help, a small export compared pixel
 // for pixel with the frames the real render thread presents, the PPM stream
-// against the PNG files, and a write failure in the middle of an export.
+// against the PNG files, a write failure in the middle of an export, and an
+// export ended by a signal.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +15,15 @@
 #include <QImage>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/export_arguments.h"
@@ -88,6 +94,81 @@ Outcome RunExport(const std::vector<std::string>& arguments) {
     return outcome;
 }
 
+// A kelvo-export started in the background, without a display, with its
+// standard error on a pipe. The signals a test sends have their default
+// dispositions in it, as a program started from a shell has.
+struct RunningExport {
+    pid_t pid = -1;
+    int err = -1;  // read end of its standard error
+};
+
+RunningExport StartExport(const std::vector<std::string>& arguments, bool pauseBeforeRename) {
+    RunningExport running;
+    int err[2];
+    if (::pipe(err) != 0) return running;
+    running.pid = ::fork();
+    if (running.pid == 0) {
+        ::dup2(err[1], STDERR_FILENO);
+        const int nothing = ::open("/dev/null", O_RDWR);
+        ::dup2(nothing, STDIN_FILENO);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::close(err[0]);
+        // (Qt's headers make "signals" a keyword.)
+        sigset_t interrupts;
+        ::sigemptyset(&interrupts);
+        for (const int interrupt : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(interrupt, SIG_DFL);
+            ::sigaddset(&interrupts, interrupt);
+        }
+        ::sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        if (pauseBeforeRename) ::setenv("KELVO_EXPORT_TEST_PAUSE_BEFORE_RENAME", "1", 1);
+        std::vector<char*> argv;
+        std::string program = KELVO_EXPORT_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    running.err = err[0];
+    return running;
+}
+
+// Reads `running`'s standard error until it holds a whole line that starts
+// with `start`, and returns the rest of that line; empty after a generous
+// guard against a hang or at the end of the output.
+std::string AwaitLine(const RunningExport& running, const std::string& start) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::size_t at = text.find(start);
+        const std::size_t end = at == std::string::npos ? at : text.find('\n', at);
+        if (end != std::string::npos) return text.substr(at + start.size(), end - at - start.size());
+        pollfd ready{running.err, POLLIN, 0};
+        if (::poll(&ready, 1, 1000) <= 0) continue;
+        char buffer[4096];
+        const ssize_t count = ::read(running.err, buffer, sizeof buffer);
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ADD_FAILURE() << "no line starting with '" << start << "' on standard error; it says: " << text;
+    return {};
+}
+
+// Waits for `running` to end; its wait status.
+int AwaitEnd(RunningExport& running) {
+    int status = 0;
+    ::waitpid(running.pid, &status, 0);
+    ::close(running.err);
+    running = {};
+    return status;
+}
+
 std::vector<std::string> Split(const std::string& line) {
     std::istringstream words(line);
     std::vector<std::string> arguments;
@@ -131,24 +212,26 @@ struct ErrorCase {
 
 TEST_F(ExportProgramTest, EveryBadArgumentIsOneLineAnExitStatusOf2AndNoFile) {
     const ErrorCase cases[] = {
-        {"--view set --drawing 0 --size 134 --frames 2 --fast", "unknown flag '--fast' (see --help)"},
-        {"--drawing 0 --size 134 --frames 2 --view", "--view needs a value"},
-        {"--view julia --drawing 0 --size 134 --frames 2", "unknown view 'julia': use set or parquet"},
-        {"--view parquet --drawing 6 --size 134 --frames 2",
-         "drawing must be a whole number from 0 to 5, not '6'"},
-        {"--view set --drawing 0 --size 100 --frames 2",
+        {"--view set --drawing 1 --size 134 --frames 2 --fast", "unknown flag '--fast' (see --help)"},
+        {"--drawing 1 --size 134 --frames 2 --view", "--view needs a value"},
+        {"--view julia --drawing 1 --size 134 --frames 2", "unknown view 'julia': use set or parquet"},
+        {"--view parquet --drawing 7 --size 134 --frames 2",
+         "drawing must be a whole number from 1 to 6, not '7'"},
+        {"--view set --drawing 0 --size 134 --frames 2",
+         "--drawing counts from 1 as the window does: 1 to 6"},
+        {"--view set --drawing 1 --size 100 --frames 2",
          "size must be a whole number from 134 to 612, not '100'"},
-        {"--view set --drawing 0 --size 613 --frames 2",
+        {"--view set --drawing 1 --size 613 --frames 2",
          "size must be a whole number from 134 to 612, not '613'"},
-        {"--view set --drawing 0 --size 134 --frames 2 --number 0",
+        {"--view set --drawing 1 --size 134 --frames 2 --number 0",
          "number must be a whole number from -999 to 999 other than 0, not '0'"},
-        {"--view set --drawing 0 --size 134 --frames 0",
+        {"--view set --drawing 1 --size 134 --frames 0",
          "frames must be a whole number from 1 to 6666 in the set view, not '0'"},
-        {"--view set --drawing 0 --size 134 --frames ten",
+        {"--view set --drawing 1 --size 134 --frames ten",
          "frames must be a whole number from 1 to 6666 in the set view, not 'ten'"},
-        {"--view set --drawing 0 --size 134 --frames 2 --stream ppm",
+        {"--view set --drawing 1 --size 134 --frames 2 --stream ppm",
          "give either --out or --stream, not both"},
-        {"--view parquet --drawing 4 --size 134 --frames 2 --options fly,sparkle",
+        {"--view parquet --drawing 5 --size 134 --frames 2 --options fly,sparkle",
          "unknown option 'sparkle' for the parquet view: use alternate-colors, fly, linear, "
          "big-circle"},
     };
@@ -159,14 +242,14 @@ TEST_F(ExportProgramTest, EveryBadArgumentIsOneLineAnExitStatusOf2AndNoFile) {
         EXPECT_EQ(outcome.out, "");
     }
     // Neither --out nor --stream.
-    const Outcome neither = RunExport(Split("--view set --drawing 0 --size 134 --frames 2"));
+    const Outcome neither = RunExport(Split("--view set --drawing 1 --size 134 --frames 2"));
     EXPECT_EQ(neither.status, 2);
     EXPECT_EQ(neither.err, "kelvo-export: give --out FOLDER or --stream ppm\n");
     EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(ExportProgramTest, AMissingOrUnwritableFolderIsRefusedBeforeAnyFrame) {
-    const std::string base = "--view set --drawing 0 --size 134 --frames 2 --out ";
+    const std::string base = "--view set --drawing 1 --size 134 --frames 2 --out ";
     const Outcome missing = RunExport(Split(base + m_folder + "/none"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "kelvo-export: cannot use folder '" + m_folder +
@@ -273,10 +356,10 @@ TEST_P(SmallExportTest, PngFramesAndThePpmStreamAreTheWindowsFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SetAndParquet, SmallExportTest,
-                         ::testing::Values("--view set --drawing 0",
-                                           "--view set --drawing 3 --options high-depth",
-                                           "--view parquet --drawing 0 --seed 99",
-                                           "--view parquet --drawing 3 --number 4"),
+                         ::testing::Values("--view set --drawing 1",
+                                           "--view set --drawing 4 --options high-depth",
+                                           "--view parquet --drawing 1 --seed 99",
+                                           "--view parquet --drawing 4 --number 4"),
                          [](const ::testing::TestParamInfo<const char*>& run) {
                              std::string name = run.param;
                              std::string kept;
@@ -290,12 +373,75 @@ TEST_F(ExportProgramTest, AFrameThatCannotBeWrittenEndsTheExportAndLeavesOnlyWho
     // A folder stands where frame 1 should go.
     fs::create_directory(m_folder + "/frame-1.png");
     const Outcome outcome =
-        RunExport(IntoFolder("--view parquet --drawing 2 --size 134 --frames 3"));
+        RunExport(IntoFolder("--view parquet --drawing 3 --size 134 --frames 3"));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "kelvo-export: cannot write frame 1 to '" + m_folder +
                                "/frame-1.png': Is a directory\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"frame-0.png", "frame-1.png"}));
     EXPECT_FALSE(QImage(QString::fromStdString(m_folder + "/frame-0.png")).isNull());
+}
+
+struct SignalCase {
+    int signal;
+    const char* name;
+};
+
+void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
+
+class InterruptedExportTest : public ExportProgramTest,
+                              public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(InterruptedExportTest, TheSignalRemovesTheTemporaryFileAndEndsTheProgram) {
+    // The test hook holds the program between the last byte of frame 0 and
+    // its rename: the hidden file is complete and not yet in place.
+    RunningExport running = StartExport(
+        IntoFolder("--view parquet --drawing 3 --size 134 --frames 3"), true);
+    ASSERT_GT(running.pid, 0);
+    const std::string temporary = AwaitLine(running, "kelvo-export: paused before renaming ");
+    if (temporary.empty()) {
+        ::kill(running.pid, SIGKILL);
+        AwaitEnd(running);
+        return;
+    }
+    EXPECT_TRUE(fs::exists(temporary)) << temporary;
+    EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(m_folder));
+
+    ASSERT_EQ(::kill(running.pid, GetParam().signal), 0);
+    const int status = AwaitEnd(running);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), GetParam().signal) << strsignal(WTERMSIG(status));
+    EXPECT_FALSE(fs::exists(temporary)) << temporary;
+    EXPECT_TRUE(Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, InterruptedExportTest,
+                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM"},
+                                           SignalCase{SIGINT, "SIGINT"},
+                                           SignalCase{SIGHUP, "SIGHUP"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& run) {
+                             return std::string(run.param.name);
+                         });
+
+TEST_F(ExportProgramTest, ASignalInTheMiddleOfALongExportLeavesOnlyWholeFrames) {
+    // No hook: the signal lands wherever the program is, on whichever of its
+    // threads (the set view's first drawings share rows with helper threads).
+    RunningExport running =
+        StartExport(IntoFolder("--view set --drawing 2 --size 612 --frames 6666"), false);
+    ASSERT_GT(running.pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(m_folder + "/frame-0002.png") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(::kill(running.pid, SIGTERM), 0);
+    const int status = AwaitEnd(running);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    const std::vector<std::string> names = Names();
+    EXPECT_GE(names.size(), 3u);
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.rfind("frame-", 0), 0u) << name;
+        EXPECT_FALSE(QImage(QString::fromStdString(m_folder + "/" + name)).isNull()) << name;
+    }
 }
 
 }  // namespace

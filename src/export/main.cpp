@@ -9,6 +9,7 @@
 #include <QImage>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ std::vector<char> EncodePng(const ShownFrame& frame) {
     QBuffer buffer(&encoded);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
     return std::vector<char>(encoded.begin(), encoded.end());
+}
+
+// Test hook, for kelvo-export's own tests only: when this variable is set, the
+// program stops just before it renames its first frame into place, says so on
+// standard error ("kelvo-export: paused before renaming PATH") and waits for a
+// signal, so that a test can interrupt it at that moment.
+constexpr const char* kPauseBeforeRenameVariable = "KELVO_EXPORT_TEST_PAUSE_BEFORE_RENAME";
+
+void PauseBeforeRename(const char* temporaryPath) {
+    std::fprintf(stderr, "kelvo-export: paused before renaming %s\n", temporaryPath);
+    std::fflush(stderr);
+    for (;;) ::pause();
 }
 
 // Shows how far the export is, on a terminal only.
@@ -86,6 +99,10 @@ int main(int argc, char** argv) {
             ReportError(problem);
             return kFailed;
         }
+        // Ctrl-C, SIGTERM or SIGHUP must not leave a half-written hidden file.
+        RemoveTemporaryFileOnInterrupt();
+        if (std::getenv(kPauseBeforeRenameVariable) != nullptr)
+            SetBeforeRenameHook(PauseBeforeRename);
     } else {
         if (::isatty(STDOUT_FILENO) != 0) {
             ReportError("standard output is a terminal: pipe the PPM stream into a program");
@@ -104,9 +121,9 @@ int main(int argc, char** argv) {
                 failure = "cannot encode frame " + std::to_string(frame.index) + " as PNG";
                 return false;
             }
-            failure = WriteFrameFile(settings.folder,
-                                     FrameFileName(frame.index, settings.frames, ".png"),
-                                     frame.index, png);
+            failure =
+                WriteFrameFile(settings.folder, FrameFileName(frame.index, settings.frames, ".png"),
+                               frame.index, png);
         } else {
             failure = WritePpmFrame(stdout, frame.pixels, frame.side, frame.index);
         }
