@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/dialog_text.h"
+#include "model/dialog_text.h"
 #include "core/mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,4 +1,4 @@
-#include "app/demo_script.h"
+#include "model/demo_script.h"
 
 #include "core/mode.h"
 #include "core/render_status.h"

@@ -1,6 +1,6 @@
 // Tests of the tour's table without a window: the commands each event brings,
 // and a whole tour against a small model of the window and its render thread.
-#include "app/demo_script.h"
+#include "model/demo_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/dialog_text.h"
+#include "model/dialog_text.h"
 
 #include <cmath>
 #include <limits>
 
-#include "app/layout.h"
+#include "model/layout.h"
 #include "core/integer_conversion.h"
 #include "core/mode.h"
 #include "core/text_format.h"

@@ -1,4 +1,4 @@
-#include "app/dialog_text.h"
+#include "model/dialog_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/menu_model.h"
+#include "model/menu_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/menu_model.h"
+#include "model/menu_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/picture_copy.h"
+#include "model/picture_copy.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dialog_text.h"
+#include "model/dialog_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

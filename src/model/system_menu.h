@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "app/menu_model.h"
+#include "model/menu_model.h"
 #include "core/dialog_state.h"
 
 namespace kelvo {

@@ -1,4 +1,4 @@
-#include "app/system_menu.h"
+#include "model/system_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "tracks/dash_look.h"
+#include "parquet/dash_look.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "core/pixel.h"
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/track_brushes.h"
-#include "tracks/large_cell_tracks.h"
+#include "parquet/large_cell_tracks.h"
 
 // Sections: tables, brush, look, colour pass.
 

@@ -1,11 +1,11 @@
-#include "tracks/dash_look.h"
+#include "parquet/dash_look.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "parquet/work_memory.h"
-#include "tracks/large_cell_tracks.h"
+#include "raster/work_memory.h"
+#include "parquet/large_cell_tracks.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_test_support.h"
 

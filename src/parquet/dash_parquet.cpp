@@ -1,4 +1,4 @@
-#include "tracks/dash_parquet.h"
+#include "parquet/dash_parquet.h"
 
 #include "core/mode.h"
 #include "core/render_status.h"

@@ -22,9 +22,9 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
-#include "tracks/dash_look.h"
-#include "tracks/large_cell_tracks.h"
+#include "raster/raster.h"
+#include "parquet/dash_look.h"
+#include "parquet/large_cell_tracks.h"
 
 namespace kelvo {
 

@@ -1,4 +1,4 @@
-#include "tracks/dash_parquet.h"
+#include "parquet/dash_parquet.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/mode.h"
-#include "parquet/raster.h"
-#include "tracks/track_drawing_test_support.h"
+#include "raster/raster.h"
+#include "parquet/track_drawing_test_support.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_paths.h"
 

@@ -1,4 +1,4 @@
-#include "tracks/large_cell_tracks.h"
+#include "parquet/large_cell_tracks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/mode.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "tracks/track_geometry.h"
 
 // Sections: option rules, grid geometry, movers, frame recomposition.

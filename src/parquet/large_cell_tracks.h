@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "tracks/track_memory.h"
 #include "tracks/track_network.h"
 

@@ -1,4 +1,4 @@
-#include "tracks/loop_parquet.h"
+#include "parquet/loop_parquet.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include "core/mode.h"
 #include "core/pixel.h"
 #include "core/render_status.h"
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/cell_drawing.h"
-#include "tracks/large_cell_tracks.h"
+#include "parquet/large_cell_tracks.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"
 #include "tracks/track_paths.h"

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "tracks/track_memory.h"
 
 namespace kelvo {

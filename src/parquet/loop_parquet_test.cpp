@@ -1,4 +1,4 @@
-#include "tracks/loop_parquet.h"
+#include "parquet/loop_parquet.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "core/mode.h"
 #include "core/render_status.h"
 #include "parquet/parquet_test_support.h"
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_memory.h"
 #include "tracks/track_network.h"

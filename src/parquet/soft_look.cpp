@@ -1,9 +1,9 @@
-#include "tracks/soft_look.h"
+#include "parquet/soft_look.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/track_brushes.h"
 
 // Sections: brush, noise, bubble birth, bubble life, bubble colours.

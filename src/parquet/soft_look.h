@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "parquet/raster.h"
+#include "raster/raster.h"
 
 namespace kelvo {
 

@@ -1,11 +1,11 @@
-#include "tracks/soft_look.h"
+#include "parquet/soft_look.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/track_test_support.h"
 
 namespace kelvo {

@@ -1,4 +1,4 @@
-#include "tracks/soft_parquet.h"
+#include "parquet/soft_parquet.h"
 
 #include <cstdlib>
 

@@ -24,8 +24,8 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
-#include "tracks/large_cell_tracks.h"
-#include "tracks/soft_look.h"
+#include "parquet/large_cell_tracks.h"
+#include "parquet/soft_look.h"
 
 namespace kelvo {
 

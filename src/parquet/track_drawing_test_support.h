@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "tracks/track_network.h"
 #include "tracks/track_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "parquet/raster.h"
+#include "raster/raster.h"
 
 #include <algorithm>
 #include <utility>

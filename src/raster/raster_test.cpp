@@ -1,4 +1,4 @@
-#include "parquet/raster.h"
+#include "raster/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "platform/page_allocation.h"
 
 namespace kelvo {

@@ -1,4 +1,4 @@
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 
 #include <cstdint>
 

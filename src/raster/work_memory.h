@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "parquet/raster.h"
+#include "raster/raster.h"
 
 namespace kelvo {
 

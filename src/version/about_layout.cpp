@@ -1,4 +1,4 @@
-#include "infowin/about_layout.h"
+#include "version/about_layout.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Tests of the About box's measuring layout with measures worked out by hand.
-#include "infowin/about_layout.h"
+#include "version/about_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "infowin/version_block_writer.h"
+#include "version/version_block_writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The picture images are drawn in layers: the face colour, the shadow, the
 // frame's four bars with their mitred corners, and the photograph inside them.
-#include "infowin/picture_images.h"
+#include "version/picture_images.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Tests of the picture button's images: blends, the photograph's place, the
 // frame's bars, the shadows, and the pressed image as the raised one moved.
-#include "infowin/picture_images.h"
+#include "version/picture_images.h"
 
 #include <gtest/gtest.h>
 

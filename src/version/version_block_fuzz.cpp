@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     char company[kelvo::VERSION_BUFFER_CHARS];

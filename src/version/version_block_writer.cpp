@@ -1,4 +1,4 @@
-#include "infowin/version_block_writer.h"
+#include "version/version_block_writer.h"
 
 #include <cstddef>
 #include <string_view>

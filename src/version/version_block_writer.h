@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 namespace kelvo {
 

@@ -1,4 +1,4 @@
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 #include <string_view>
 

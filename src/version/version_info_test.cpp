@@ -1,7 +1,7 @@
 // Tests of the version block reader over blocks the tests write: the texts and
 // their limits, the order rules, and malformed blocks of every length, which
 // must never make the reader look outside the block (checked by ASan).
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "infowin/version_block_writer.h"
+#include "version/version_block_writer.h"
 
 namespace kelvo {
 namespace {
