@@ -17,7 +17,7 @@
 #include "core/dialog_state.h"
 #include "core/mode.h"
 #include "core/render_link.h"
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "render/drawing_table.h"
 #include "render/row_pool.h"
 #include "render/set_renderer.h"

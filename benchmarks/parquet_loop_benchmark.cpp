@@ -11,7 +11,7 @@
 
 #include "benchmark_support.h"
 #include "core/mode.h"
-#include "tracks/loop_parquet.h"
+#include "parquet/loop_parquet.h"
 #include "tracks/track_memory.h"
 
 namespace kelvo {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/cell_drawing.h"
 #include "tracks/track_brushes.h"
 #include "tracks/track_geometry.h"

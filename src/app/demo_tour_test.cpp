@@ -10,9 +10,9 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/demo_script.h"
+#include "model/demo_script.h"
 #include "app/kelvo_dialog.h"
-#include "app/system_menu.h"
+#include "model/system_menu.h"
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "infowin/about_box.h"

@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/dialog_text.h"
+#include "model/dialog_text.h"
 #include "app/native_window.h"
-#include "app/system_menu.h"
+#include "model/system_menu.h"
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "infowin/info_boxes.h"

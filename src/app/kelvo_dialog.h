@@ -35,10 +35,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/demo_script.h"
+#include "model/demo_script.h"
 #include "app/dialog_widgets.h"
-#include "app/layout.h"
-#include "app/menu_model.h"
+#include "model/layout.h"
+#include "model/menu_model.h"
 #include "app/picture_presenter.h"
 #include "core/dialog_state.h"
 #include "platform/tick_clock.h"

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "app/kelvo_app.h"
-#include "app/system_menu.h"
+#include "model/system_menu.h"
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "infowin/about_box.h"

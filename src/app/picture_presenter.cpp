@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QPainter>
 
-#include "app/picture_copy.h"
+#include "model/picture_copy.h"
 
 namespace kelvo {
 

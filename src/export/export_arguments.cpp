@@ -12,9 +12,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/dialog_text.h"
-#include "app/menu_model.h"
-#include "app/system_menu.h"
+#include "model/dialog_text.h"
+#include "model/menu_model.h"
+#include "model/system_menu.h"
 #include "core/mode.h"
 #include "render/render_thread.h"
 #include "render/set_renderer.h"

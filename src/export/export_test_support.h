@@ -20,7 +20,7 @@
 #include "core/render_status.h"
 #include "export/export_arguments.h"
 #include "render/window_side.h"
-#include "tracks/soft_look.h"
+#include "parquet/soft_look.h"
 #include "tracks/track_memory.h"
 
 namespace kelvo::export_test {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/picture_copy.h"
+#include "model/picture_copy.h"
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "render/render_thread.h"

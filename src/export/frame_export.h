@@ -6,7 +6,7 @@
 //
 // Why the frames are the window's: the window shows only what the render
 // thread presents, and WindowPicture applies each presentation with the same
-// copy the window's presenter uses (app/picture_copy.h). The frames come from
+// copy the window's presenter uses (model/picture_copy.h). The frames come from
 // the same functions the render thread calls, in its order: RestartDrawing and
 // a presentation of the whole picture, then DrawSetFrame per frame (unpaced:
 // the same rows and presentations without the waits) or RunParquetLoop (with a

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "infowin/picture_images.h"
-#include "infowin/version_info.h"
+#include "version/picture_images.h"
+#include "version/version_info.h"
 #include "kelvo_resources.h"
 
 namespace kelvo {

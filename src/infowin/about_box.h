@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "infowin/about_layout.h"
+#include "version/about_layout.h"
 
 class QLabel;
 class QPushButton;

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "infowin/program_version.h"
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 namespace kelvo {
 namespace {

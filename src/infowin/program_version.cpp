@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QResource>
 
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 // Q_INIT_RESOURCE declares and calls a function of the global namespace. A
 // resource list compiled into a static library is dropped by the linker unless

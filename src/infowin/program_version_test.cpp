@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 namespace kelvo {
 namespace {

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 #ifndef KELVO_DATA_DIR
 #error "KELVO_DATA_DIR must come from the build: the installed data folder"

@@ -29,7 +29,7 @@
 #include "infowin/about_box.h"
 #include "infowin/info_boxes.h"
 #include "infowin/program_version.h"
-#include "infowin/version_info.h"
+#include "version/version_info.h"
 
 namespace kelvo {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 
 namespace kelvo {
 

@@ -7,7 +7,7 @@
 #include "core/pixel.h"
 #include "parquet/tile_grid.h"
 #include "parquet/tube_parquet.h"
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 
 // Sections: state, colours and combiners, pattern, tube masks, tiles,
 // painting, start, step.

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "parquet/tile_grid.h"
 
 namespace kelvo {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
-#include "parquet/work_memory.h"
+#include "raster/raster.h"
+#include "raster/work_memory.h"
 
 namespace kelvo {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "parquet/raster.h"
+#include "raster/raster.h"
 
 namespace kelvo {
 

@@ -6,7 +6,7 @@
 #include "core/mode.h"
 #include "core/pixel.h"
 #include "parquet/tile_grid.h"
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 
 // Sections: state, colours and combiners, tiles, start, step.
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "parquet/tile_grid.h"
 
 namespace kelvo {

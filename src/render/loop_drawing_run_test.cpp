@@ -12,7 +12,7 @@
 #include "render/render_test_support.h"
 #include "render/render_thread.h"
 #include "render/window_side.h"
-#include "tracks/loop_parquet.h"
+#include "parquet/loop_parquet.h"
 #include "tracks/track_memory.h"
 #include "tracks/track_network.h"
 

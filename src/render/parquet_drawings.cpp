@@ -3,9 +3,9 @@
 #include "parquet/disc_parquet.h"
 #include "parquet/fade_parquet.h"
 #include "parquet/tube_parquet.h"
-#include "tracks/dash_parquet.h"
-#include "tracks/loop_parquet.h"
-#include "tracks/soft_parquet.h"
+#include "parquet/dash_parquet.h"
+#include "parquet/loop_parquet.h"
+#include "parquet/soft_parquet.h"
 #include "tracks/track_memory.h"
 
 namespace kelvo {

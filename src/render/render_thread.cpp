@@ -13,7 +13,7 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "core/render_status.h"
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "render/drawing_table.h"
 #include "render/pacing.h"
 #include "render/row_pool.h"

@@ -11,8 +11,8 @@
 #include "render/render_test_support.h"
 #include "render/render_thread.h"
 #include "render/window_side.h"
-#include "tracks/dash_parquet.h"
-#include "tracks/soft_parquet.h"
+#include "parquet/dash_parquet.h"
+#include "parquet/soft_parquet.h"
 #include "tracks/track_memory.h"
 #include "tracks/track_network.h"
 

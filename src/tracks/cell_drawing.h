@@ -17,7 +17,7 @@
 // - The busy operations end a cell's busy state: a frame in which none of its
 //   slots is in a transition clears CELL_BUSY.
 
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "tracks/track_network.h"
 
 namespace kelvo {

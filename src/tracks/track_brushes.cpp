@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/track_geometry.h"
 
 // Sections: map access, disc brush, brush records, soft brush, dashed brush.

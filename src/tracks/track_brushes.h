@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "parquet/raster.h"
+#include "raster/raster.h"
 
 namespace kelvo {
 

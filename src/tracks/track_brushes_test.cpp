@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <new>
 
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "tracks/track_memory.h"
 
 // Sections: cell geometry, point lists, generators, list operations, the

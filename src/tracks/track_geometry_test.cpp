@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "parquet/raster.h"
+#include "raster/raster.h"
 #include "tracks/track_ports.h"
 #include "tracks/track_test_support.h"
 

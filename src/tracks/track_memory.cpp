@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "parquet/raster.h"
-#include "parquet/work_memory.h"
+#include "raster/raster.h"
+#include "raster/work_memory.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "parquet/work_memory.h"
+#include "raster/work_memory.h"
 #include "platform/page_allocation.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"

@@ -20,8 +20,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "parquet/raster.h"
-#include "parquet/work_memory.h"
+#include "raster/raster.h"
+#include "raster/work_memory.h"
 #include "platform/page_allocation.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_memory.h"
