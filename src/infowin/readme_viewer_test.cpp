@@ -216,9 +216,16 @@ TEST_F(ReadMeViewerTest, TheFirstFolderWithANonEmptyFileWins) {
 // wherever the package put it, before the folder the build was configured with.
 TEST_F(ReadMeViewerTest, TheUsualFoldersAreTheCurrentOneThenTheProgramsThenTheData) {
     SetReadMeFolders({});
+    // A folder of its own as the current one: a test runner may start the test
+    // in the program's folder, which the list holds once only.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
     const QStringList folders = ReadMeFolders();
+    QDir::setCurrent(started);
     ASSERT_EQ(folders.size(), 4);
-    EXPECT_EQ(folders[0], QDir::currentPath());
+    EXPECT_EQ(folders[0], elsewhere.path());
     EXPECT_EQ(folders[1], QCoreApplication::applicationDirPath());
     QDir programs(QCoreApplication::applicationDirPath());
     ASSERT_TRUE(programs.cdUp());
