@@ -101,6 +101,7 @@ BENCHMARK(ReferenceFrame612)
     ->ArgName("exponent_x10")
     ->Arg(30)
     ->Arg(25)
+    ->Arg(20)
     ->Arg(-20)
     ->Unit(benchmark::kMillisecond);
 

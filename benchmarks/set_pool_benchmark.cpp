@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "benchmark_support.h"
+#include "render/set_kernel.h"
 
 namespace kelvo {
 namespace {
@@ -22,6 +23,29 @@ void PlainFrame612ByRowWorkers(benchmark::State& state) {
 BENCHMARK(PlainFrame612ByRowWorkers)
     ->ArgNames({"drawing", "exponent_x10", "row_workers"})
     ->ArgsProduct({{0, 2}, {25, 30, -20}, {1, 2}})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same frames on a chosen kernel path, range(0): 0 the scalar reference
+// loop, 1 baseline (SSE2), 2 AVX2, 3 AVX-512F, so that a processor with
+// AVX-512 also measures the AVX2 path that most processors take. A path the
+// processor lacks is skipped.
+void PlainFrame612ByPath(benchmark::State& state) {
+    const auto path = static_cast<KernelPath>(state.range(0));
+    const KernelPath saved = CurrentKernelPath();
+    if (!SetKernelPath(path)) {
+        state.SkipWithError("this processor cannot run the kernel path");
+        return;
+    }
+    state.SetLabel(KernelPathName(path));
+    MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(1)), state.range(2),
+                    static_cast<int>(state.range(3)));
+    SetKernelPath(saved);
+}
+BENCHMARK(PlainFrame612ByPath)
+    ->ArgNames({"path", "drawing", "exponent_x10", "row_workers"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0}, {25, 30, 20, -20}, {1, 2}})
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

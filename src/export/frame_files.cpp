@@ -13,6 +13,9 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <utility>
+
+#include "platform/worker_thread.h"
 
 namespace kelvo {
 
@@ -277,6 +280,103 @@ std::string ProgressLine(int done, int total, int barWidth) {
     return "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
            std::string(static_cast<std::size_t>(barWidth - filled), '.') + "] " +
            std::to_string(done) + "/" + std::to_string(total) + " frames";
+}
+
+// ---------------------------------------------------------------------------
+// Encoding on helper threads, writing in order
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Frames held per encoder, encoded or waiting: enough that an encoder always
+// finds the next frame when it is done, few enough to keep memory small.
+constexpr int kFramesPerEncoder = 2;
+
+}  // namespace
+
+OrderedFrameWriter::OrderedFrameWriter(int encoders, Encode encode, Write write)
+    : m_encode(std::move(encode)), m_write(std::move(write)) {
+    for (int i = 0; i < encoders; ++i) {
+        std::optional<std::thread> encoder = StartThreadAtCallerPriority([this] { EncoderLoop(); });
+        if (!encoder) break;
+        m_encoders.push_back(std::move(*encoder));
+    }
+}
+
+OrderedFrameWriter::~OrderedFrameWriter() {
+    {
+        std::lock_guard guard(m_lock);
+        m_quit = true;
+    }
+    m_jobReady.notify_all();
+    for (std::thread& encoder : m_encoders) encoder.join();
+}
+
+void OrderedFrameWriter::EncoderLoop() {
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        m_jobReady.wait(guard, [this] { return m_quit || !m_jobs.empty(); });
+        if (m_quit) return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        guard.unlock();
+        std::vector<char> bytes = m_encode(job.pixels, job.side);
+        guard.lock();
+        m_encoded.emplace(job.index, std::move(bytes));
+        m_frameEncoded.notify_all();
+    }
+}
+
+bool OrderedFrameWriter::WriteReady(bool wait) {
+    for (;;) {
+        std::vector<char> bytes;
+        {
+            std::unique_lock guard(m_lock);
+            if (wait) {
+                m_frameEncoded.wait(guard, [this] { return m_encoded.count(m_written) != 0; });
+                wait = false;
+            }
+            const auto next = m_encoded.find(m_written);
+            if (next == m_encoded.end()) return true;
+            bytes = std::move(next->second);
+            m_encoded.erase(next);
+        }
+        // Written on this thread, outside the lock: the encoders go on meanwhile.
+        m_error = m_write(m_written, bytes);
+        if (!m_error.empty()) return false;
+        ++m_written;
+    }
+}
+
+bool OrderedFrameWriter::Submit(const std::uint32_t* pixels, int side) {
+    if (!m_error.empty()) return false;
+    const int index = m_submitted++;
+    std::vector<std::uint32_t> copy(pixels, pixels + static_cast<std::size_t>(side) * side);
+    if (m_encoders.empty()) {
+        m_error = m_write(index, m_encode(copy, side));
+        if (!m_error.empty()) return false;
+        ++m_written;
+        return true;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_jobs.push_back(Job{index, side, std::move(copy)});
+    }
+    m_jobReady.notify_one();
+    if (!WriteReady(false)) return false;
+    const int held = kFramesPerEncoder * static_cast<int>(m_encoders.size());
+    while (m_submitted - m_written > held) {
+        if (!WriteReady(true)) return false;
+    }
+    return true;
+}
+
+bool OrderedFrameWriter::Finish() {
+    if (!m_error.empty()) return false;
+    while (m_written < m_submitted) {
+        if (!WriteReady(true)) return false;
+    }
+    return true;
 }
 
 }  // namespace kelvo

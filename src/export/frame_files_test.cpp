@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +187,62 @@ TEST(ProgressLineTest, FillsTheBarInProportion) {
     EXPECT_EQ(ProgressLine(1, 4, 8), "\r[##......] 1/4 frames");
     EXPECT_EQ(ProgressLine(4, 4, 8), "\r[########] 4/4 frames");
 }
+
+// The ordered writer: frames whose encoders finish in any order are written
+// in the order they came, each with its own bytes; a failed write stops the
+// frames after it; with no encoder thread every frame is encoded by the caller.
+struct WriterCase {
+    int encoders;
+    int failingFrame;  // -1: none
+};
+
+class OrderedFrameWriterTest : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(OrderedFrameWriterTest, WritesEveryFrameInOrderUntilAWriteFails) {
+    const WriterCase writerCase = GetParam();
+    constexpr int kFrames = 24;
+    const auto encode = [](const std::vector<std::uint32_t>& pixels, int side) {
+        // Early frames take longest, so later ones finish first.
+        std::this_thread::sleep_for(std::chrono::microseconds((kFrames - pixels[0]) * 200));
+        return std::vector<char>{static_cast<char>(pixels[0]), static_cast<char>(side)};
+    };
+    std::vector<int> written;
+    std::vector<std::thread::id> writers;
+    const auto write = [&](int index, const std::vector<char>& bytes) -> std::string {
+        EXPECT_EQ(bytes, (std::vector<char>{static_cast<char>(index), 2}));
+        writers.push_back(std::this_thread::get_id());
+        if (index == writerCase.failingFrame) return "frame " + std::to_string(index) + " failed";
+        written.push_back(index);
+        return "";
+    };
+    OrderedFrameWriter writer(writerCase.encoders, encode, write);
+    bool accepted = true;
+    int submitted = 0;
+    for (std::uint32_t frame = 0; frame < kFrames && accepted; ++frame) {
+        const std::uint32_t pixels[4] = {frame, 0, 0, 0};
+        accepted = writer.Submit(pixels, 2);
+        ++submitted;
+    }
+    const bool finished = accepted && writer.Finish();
+
+    const int expectedWrites = writerCase.failingFrame < 0 ? kFrames : writerCase.failingFrame;
+    std::vector<int> expected(static_cast<std::size_t>(expectedWrites));
+    for (int i = 0; i < expectedWrites; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(finished, writerCase.failingFrame < 0);
+    if (writerCase.failingFrame >= 0) {
+        EXPECT_EQ(writer.Error(), "frame " + std::to_string(writerCase.failingFrame) + " failed");
+        EXPECT_FALSE(writer.Submit(std::vector<std::uint32_t>(4).data(), 2));
+    }
+    // Every write is made on the caller's thread.
+    for (const std::thread::id id : writers) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_GE(submitted, expectedWrites);
+    EXPECT_LE(writer.EncoderCount(), writerCase.encoders);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, OrderedFrameWriterTest,
+                         ::testing::Values(WriterCase{0, -1}, WriterCase{1, -1}, WriterCase{3, -1},
+                                           WriterCase{3, 5}, WriterCase{0, 5}, WriterCase{2, 0}));
 
 }  // namespace
 }  // namespace kelvo

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/export_arguments.h"
@@ -29,14 +30,28 @@ void ReportError(const std::string& text) {
     std::fprintf(stderr, "kelvo-export: %s\n", text.c_str());
 }
 
-// The frame as a PNG file's bytes; empty when the encoder fails.
-std::vector<char> EncodePng(const ShownFrame& frame) {
-    const QImage image(reinterpret_cast<const uchar*>(frame.pixels), frame.side, frame.side,
-                       frame.side * 4, QImage::Format_RGB32);
+// QImage's PNG quality 85 is zlib's fastest compression level (1): the
+// encoding, not the drawing, sets an export's pace, and level 1 costs about a
+// third of the default level's time for files a few percent larger.
+constexpr int kPngQuality = 85;
+
+// The frame as a PNG file's bytes; empty when the encoder fails. Runs on the
+// encoder threads: QImage may be used on any thread.
+std::vector<char> EncodePng(const std::vector<std::uint32_t>& pixels, int side) {
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), side, side, side * 4,
+                       QImage::Format_RGB32);
     QByteArray encoded;
     QBuffer buffer(&encoded);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", kPngQuality)) return {};
     return std::vector<char>(encoded.begin(), encoded.end());
+}
+
+// Encoders: one per processor core, so that the frames are encoded on the
+// cores the drawing leaves free, and on all of them when the encoding is the
+// slower part.
+int EncoderThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
 // Test hook, for kelvo-export's own tests only: when this variable is set, the
@@ -114,23 +129,28 @@ int main(int argc, char** argv) {
 
     Progress progress(settings.frames, ::isatty(STDERR_FILENO) != 0);
     std::string failure;
-    const ExportEnd end = ExportFrames(settings, [&](const ShownFrame& frame) {
-        if (toFolder) {
-            const std::vector<char> png = EncodePng(frame);
-            if (png.empty()) {
-                failure = "cannot encode frame " + std::to_string(frame.index) + " as PNG";
-                return false;
-            }
-            failure =
-                WriteFrameFile(settings.folder, FrameFileName(frame.index, settings.frames, ".png"),
-                               frame.index, png);
-        } else {
-            failure = WritePpmFrame(stdout, frame.pixels, frame.side, frame.index);
-        }
+    // PNG frames are encoded on the encoder threads while the next frames are
+    // drawn, and written here in order.
+    OrderedFrameWriter pngWriter(
+        toFolder ? EncoderThreads() : 0, EncodePng,
+        [&settings, &progress](int index, const std::vector<char>& png) -> std::string {
+            if (png.empty()) return "cannot encode frame " + std::to_string(index) + " as PNG";
+            std::string problem = WriteFrameFile(
+                settings.folder, FrameFileName(index, settings.frames, ".png"), index, png);
+            if (problem.empty()) progress.Update(index + 1);
+            return problem;
+        });
+    ExportEnd end = ExportFrames(settings, [&](const ShownFrame& frame) {
+        if (toFolder) return pngWriter.Submit(frame.pixels, frame.side);
+        failure = WritePpmFrame(stdout, frame.pixels, frame.side, frame.index);
         if (!failure.empty()) return false;
         progress.Update(frame.index + 1);
         return true;
     });
+    if (toFolder && end != ExportEnd::NoMemory && !pngWriter.Finish()) {
+        end = ExportEnd::StoppedBySink;
+    }
+    if (toFolder && !pngWriter.Error().empty()) failure = pngWriter.Error();
     progress.Finish();
 
     if (end == ExportEnd::NoMemory) {

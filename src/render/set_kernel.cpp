@@ -180,6 +180,42 @@ void IterateParameters(KernelPath path, const Complex* parameters, int count,
     }
 }
 
+int PlainBatchSize(KernelPath path) {
+    return path == KernelPath::Reference ? 1 : kMaxPlainBatch;
+}
+
+void IterateParameterArrays(KernelPath path, const double* parameterRe, const double* parameterIm,
+                            int count, const KernelStep& step, const EscapeArrays& escapes) {
+    if (path == KernelPath::Reference) {
+        for (int k = 0; k < count; ++k) {
+            const Escape escape =
+                IterateParameter(Complex{parameterRe[k], parameterIm[k]}, step.limit,
+                                 step.intExponent, step.exponent, [](std::int32_t, Complex) {});
+            escapes.iterations[k] = escape.iterations;
+            escapes.previousNorm[k] = escape.previousNorm;
+            escapes.norm[k] = escape.norm;
+            escapes.lastRe[k] = escape.last.re;
+            escapes.lastIm[k] = escape.last.im;
+        }
+        return;
+    }
+    StreamRecord stream{count,
+                        step.limit,
+                        step.intExponent,
+                        step.exponent,
+                        parameterRe,
+                        parameterIm,
+                        escapes.iterations,
+                        escapes.previousNorm,
+                        escapes.norm,
+                        escapes.lastRe,
+                        escapes.lastIm,
+                        nullptr,
+                        nullptr,
+                        0};
+    StreamFunctionOf(path)(stream);
+}
+
 void StepPoints(KernelPath path, const Complex* points, const Complex* parameters, int count,
                 const KernelStep& step, Complex* images) {
     if (path == KernelPath::Reference) {

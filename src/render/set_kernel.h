@@ -63,9 +63,32 @@ struct KernelStep {
 void IterateParameters(KernelPath path, const Complex* parameters, int count,
                        const KernelStep& step, Escape* escapes, Complex* orbits = nullptr);
 
-// Parameters a plain row hands to IterateParameters at once before it peeks
+// Parameters a tracks row hands to IterateParameters at once before it peeks
 // at the request word again (1 on the reference path).
 int KernelBatchSize(KernelPath path);
+
+// The results of IterateParameterArrays, one array per value of Escape, each
+// with room for the count of parameters.
+struct EscapeArrays {
+    std::int32_t* iterations;
+    double* previousNorm;
+    double* norm;
+    double* lastRe;
+    double* lastIm;
+};
+
+// The largest PlainBatchSize.
+inline constexpr int kMaxPlainBatch = 256;
+
+// Iterates parameters (parameterRe[k], parameterIm[k]) as IterateParameters
+// does, with the results in arrays: the plain rows' form, which neither packs
+// nor unpacks a record per parameter.
+void IterateParameterArrays(KernelPath path, const double* parameterRe, const double* parameterIm,
+                            int count, const KernelStep& step, const EscapeArrays& escapes);
+
+// Parameters a plain row hands to IterateParameterArrays at once before it
+// peeks at the request word again (1 on the reference path).
+int PlainBatchSize(KernelPath path);
 
 // images[i] = ExponentStep(points[i]) + parameters[i] for any `count`.
 void StepPoints(KernelPath path, const Complex* points, const Complex* parameters, int count,

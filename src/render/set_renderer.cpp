@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "core/mode.h"
 #include "core/render_link.h"
@@ -47,6 +48,18 @@ std::int32_t SetDrawingOf(std::uint32_t mode) {
     return index <= 2 ? static_cast<std::int32_t>(index) : 0;
 }
 
+// Real parts of the plain frame's grid columns, x0 + K * span / v: the same
+// for every row, so the render thread computes them once per frame before the
+// row pool opens the rows, and the helpers only read them.
+std::vector<double> g_columnValues;
+
+void ComputeColumnValues(const SetFrame& frame) {
+    g_columnValues.resize(static_cast<std::size_t>(frame.columns));
+    for (std::int32_t column = 0; column < frame.columns; ++column) {
+        g_columnValues[static_cast<std::size_t>(column)] = GridColumnValue(frame, column);
+    }
+}
+
 // Colours grid row J of a plain drawing into picture row J, a batch of columns
 // at a time (one column on the reference path); a pending request or a stop
 // of the row pool makes it abandon the row. The row pool's helpers call it
@@ -57,20 +70,47 @@ void ComputePlainRow(const SetFrame& frame, std::int32_t row) {
     std::uint32_t* pixels = g_pixels + static_cast<std::ptrdiff_t>(row) * frame.width;
     const KernelPath path = CurrentKernelPath();
     const KernelStep step{frame.iterationLimit, frame.intExponent, frame.exponent};
-    const std::int32_t batch = KernelBatchSize(path);
+    const std::int32_t batch = PlainBatchSize(path);
+    const double* columnValues = g_columnValues.data();
+    double rowValues[kMaxPlainBatch];
+    std::int32_t iterations[kMaxPlainBatch];
+    double previousNorm[kMaxPlainBatch];
+    double norm[kMaxPlainBatch];
+    double lastRe[kMaxPlainBatch];
+    double lastIm[kMaxPlainBatch];
+    std::fill_n(rowValues, std::min(batch, frame.columns), y);
+    const EscapeArrays escapes{iterations, previousNorm, norm, lastRe, lastIm};
     for (std::int32_t column = 0; column < frame.columns; column += batch) {
         const std::int32_t count = std::min(batch, frame.columns - column);
-        Complex parameters[kMaxKernelBatch];
-        Escape escapes[kMaxKernelBatch];
-        for (std::int32_t i = 0; i < count; ++i) {
-            parameters[i] = Complex{GridColumnValue(frame, column + i), y};
-        }
-        IterateParameters(path, parameters, count, step, escapes);
+        IterateParameterArrays(path, columnValues + column, rowValues, count, step, escapes);
         // The unlocked peek: a request makes the thread give up the row at once.
         if (RowShouldBeAbandoned()) return;
+        std::uint32_t* out = pixels + column;
+        // Drawings 0 and 1 off the real-axis rule's row depend on the escape
+        // iteration alone: a loop without a branch per pixel.
+        const bool axisRuleRow = y == 0.0 && frame.intExponent == 0;
+        if (frame.drawing == 0 && !axisRuleRow) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                out[i] = iterations[i] >= frame.iterationLimit ? 0u : kEscapedWhite;
+            }
+            continue;
+        }
+        if (frame.drawing == 1 && !axisRuleRow) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                out[i] = iterations[i] >= frame.iterationLimit
+                             ? 0u
+                             : kEscapeColors[static_cast<std::uint32_t>(iterations[i] + 3) & 7];
+            }
+            continue;
+        }
         for (std::int32_t i = 0; i < count; ++i) {
-            pixels[column + i] = PlainPixel(frame.drawing, escapes[i], frame.iterationLimit,
-                                            parameters[i].re, y, frame.intExponent);
+            Escape escape;
+            escape.iterations = iterations[i];
+            escape.previousNorm = previousNorm[i];
+            escape.norm = norm[i];
+            escape.last = Complex{lastRe[i], lastIm[i]};
+            out[i] = PlainPixel(frame.drawing, escape, frame.iterationLimit,
+                                            columnValues[column + i], y, frame.intExponent);
         }
     }
 }
@@ -82,6 +122,7 @@ void ComputePlainRow(const SetFrame& frame, std::int32_t row) {
 // frame is shown whole once, after all its rows, when no request is pending.
 // Returns the request taken, or 0.
 std::uint32_t DrawPlainRows(DialogState& dialog, const SetFrame& frame) {
+    ComputeColumnValues(frame);
     BeginRows(frame, ComputePlainRow);
     for (std::int32_t row = ClaimRow(); row < frame.rows; row = ClaimRow()) {
         ComputePlainRow(frame, row);
