@@ -9,9 +9,10 @@
 //   3. System menu and system commands
 //   4. Control handlers and render status
 //   5. Numbers, drawings and caption
-//   6. Layout and sizing
-//   7. Painting, keys and Qt events
-//   8. The demonstration
+//   6. Painting, keys and Qt events
+// dialog_geometry.cpp: layout and sizing, and following the window's geometry
+// under a window manager (maximised placement, work-area limits).
+// dialog_tour.cpp: carrying out the demonstration tour.
 //
 // Rules for callers:
 // - One dialog at a time: the frame buffer and the render protocol are
@@ -148,6 +149,9 @@ private:
     void CreateControls();
     void MeasureUnitFromFont();
     void ApplyLayout();
+    // Connects the check that compares a correction with the window system's
+    // geometry, and takes the window as it is after too many refusals.
+    void SetUpGeometryCheck();
     void SetUpSizing();
     void ResizePictureAndView(int width, int height);
     void HandleSizeChange(bool minimised, int windowWidth, int windowHeight);

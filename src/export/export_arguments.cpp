@@ -2,6 +2,13 @@
 //
 // Sections: 1. Names and limits  2. Number reading  3. Checks  4. Reading
 //           5. Usage
+//
+// The grammar is read here rather than by an argument library. The library at
+// hand (CLI11 2.1 in Debian 12) reads "--out=" as "--out" and takes the next
+// argument as the folder, reads "010" as 8 and "0x10" as 16, treats "--" as
+// the end of the flags, lets --help win over an unknown flag, and words its
+// errors in its own way; matching this program's one-line errors and their
+// order took more code around it than the reader below.
 
 #include "export/export_arguments.h"
 

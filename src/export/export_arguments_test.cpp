@@ -162,6 +162,27 @@ TEST(ExportArgumentsTest, HelpWinsOverMissingValuesButNotOverUnknownFlags) {
               "unknown flag '--colour' (see --help)");
 }
 
+// Points of the grammar where common argument libraries read differently:
+// an attached value is the whole value even when empty, numbers are decimal,
+// "--" is no separator, and a value may begin with a single dash.
+TEST(ExportArgumentsTest, ReadsAttachedEmptyValuesDecimalsAndDashValuesAsWritten) {
+    const std::string base = "--view set --drawing 1 --size 134 --frames 2 ";
+    // "--out=" gives an empty folder; it does not take the next argument as one.
+    EXPECT_EQ(ReadExportArguments(Split(base + "--out= --number=5")).error,
+              "--out needs a folder name");
+    const ExportArguments decimal = ReadExportArguments(Split(base + "--number 010 --out d"));
+    ASSERT_EQ(decimal.error, "");
+    EXPECT_EQ(decimal.settings.number, 10);
+    EXPECT_EQ(ReadExportArguments(Split(base + "--number 0x10 --out d")).error,
+              "number must be a whole number from -999 to 999 other than 0, not '0x10'");
+    EXPECT_EQ(ReadExportArguments(Split("--view set -- --drawing 1 --size 134 --frames 2 --out d"))
+                  .error,
+              "unknown flag '--' (see --help)");
+    const ExportArguments dashFolder = ReadExportArguments(Split(base + "--out -frames"));
+    ASSERT_EQ(dashFolder.error, "");
+    EXPECT_EQ(dashFolder.settings.folder, "-frames");
+}
+
 TEST(ExportArgumentsTest, UsageNamesEveryFlagAndOptionName) {
     const std::string usage = ExportUsage();
     for (const char* word :
