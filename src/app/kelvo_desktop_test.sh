@@ -33,30 +33,7 @@ within() { # a b tolerance
   ((difference <= $3 && -difference <= $3))
 }
 
-failures=0
-pids=()
-trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
-
-fail() {
-  echo "FAIL: $* (at ${SECONDS}s)"
-  if [[ -n ${KELVO_DESKTOP_SHOTS:-} ]]; then
-    import -window root "$KELVO_DESKTOP_SHOTS/fail-$failures.png"
-  fi
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $* (at ${SECONDS}s)"; }
-
-# Runs the command until it succeeds, every 0.1 s, for at most $1 seconds
-# (and at least once).
-poll() {
-  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
-  shift
-  while true; do
-    if "$@"; then return 0; fi
-    ((${EPOCHREALTIME/./} < deadline)) || return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/desktop_test_support.sh"
 
 # ---- What the X server says -------------------------------------------------
 
@@ -72,12 +49,6 @@ geometry_of() {
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
 maximised() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_MAXIMIZED_VERT"; }
 iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: Iconic"; }
-
-# The colour of one screen pixel as "r,g,b".
-pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
-}
 
 # A checksum of a screen rectangle (x y width height).
 area_sum() { import -window root -crop "$3x$4+$1+$2" -depth 8 rgb:- 2>/dev/null | md5sum; }

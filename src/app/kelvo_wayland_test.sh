@@ -7,6 +7,9 @@
 #
 #   kelvo_wayland_test.sh PATH/TO/kelvo
 #
+# Maximise and restore go through the title bar's button here; the menu's
+# commands run the same code, and the X11 desktop test chooses them.
+#
 # Every wait polls for a state and gives up after a time-out.
 set -euo pipefail
 
@@ -17,41 +20,21 @@ if [[ -z ${KELVO_WAYLAND_DISPLAY:-} ]]; then
 fi
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
-failures=0
-pids=()
+source "$(dirname "$0")/desktop_test_support.sh"
+shot_prefix=wayland-fail
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$runtime"' EXIT
 
-fail() {
-  echo "FAIL: $* (at ${SECONDS}s)"
-  if [[ -n ${KELVO_DESKTOP_SHOTS:-} ]]; then
-    import -window root "$KELVO_DESKTOP_SHOTS/wayland-fail-$failures.png"
-  fi
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $* (at ${SECONDS}s)"; }
-
-poll() {
-  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
-  shift
-  while true; do
-    if "$@"; then return 0; fi
-    ((${EPOCHREALTIME/./} < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-# The colour of one screen pixel as "r,g,b", and a checksum of the screen.
-pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
-}
+# A checksum of the whole screen.
 screen_sum() { import -window root -depth 8 rgb:- 2>/dev/null | md5sum; }
 
 export XDG_RUNTIME_DIR=$runtime
-weston --backend=x11-backend.so --use-pixman --socket=kelvo-test --width=1024 --height=600 \
-  >"$runtime/weston.log" 2>&1 &
+# No on-screen keyboard: it would cover the screen whenever the number box
+# takes the focus.
+printf '[input-method]\npath=\n' >"$runtime/weston.ini"
+weston --config="$runtime/weston.ini" --backend=x11-backend.so --use-pixman --socket=kelvo-test \
+  --width=1024 --height=600 >"$runtime/weston.log" 2>&1 &
 pids+=($!)
 compositor_ready() { [[ -S $runtime/kelvo-test ]]; }
 poll 20 compositor_ready || {
@@ -69,6 +52,23 @@ ended() { ! alive; }
 # is maximised, the dialog's face then.
 probe_x=1000 probe_y=400
 background=$(pixel $probe_x $probe_y)
+desktop=$runtime/desktop.png
+import -window root "$desktop"
+
+# Sets WX WY WW: the top-left corner and the width of what differs from the empty desktop below
+# its panel (whose clock changes), the window's frame: a program cannot ask a
+# Wayland compositor where its window is.
+panel=40
+find_window() {
+  local box
+  box=$(import -window root png:- 2>/dev/null |
+    convert "$desktop" - -crop "1024x$((600 - panel))+0+$panel" +repage \
+      -compose difference -composite -threshold 0 -bordercolor black -border 1 -trim \
+      -format '%X %Y %w' info: 2>/dev/null)
+  read -r WX WY WW <<<"${box//+/}"
+  # The border added for the trim counts one pixel.
+  WX=$((WX - 1)) WY=$((WY - 1 + panel))
+}
 
 WAYLAND_DISPLAY=kelvo-test QT_QPA_PLATFORM=wayland "$kelvo" >"$runtime/kelvo.log" 2>&1 &
 kelvo_pid=$!
@@ -78,6 +78,7 @@ window_shown() { [[ $(screen_sum) != "$shown_before" ]]; }
 poll 20 window_shown || fail "the window did not appear"
 sleep 1
 alive && pass "the program starts" || fail "the program ended at the start"
+find_window
 
 # The keyboard focus starts on the next-drawing button; Tab reaches go.
 xdotool key Tab space
@@ -89,23 +90,28 @@ still() {
 }
 if ! poll 5 eval '! still'; then fail "go does not start a drawing"; else pass "go starts a drawing"; fi
 
-# Maximise from Kelvo's menu while the drawing runs.
-xdotool key shift+F10
-sleep 0.5
-xdotool key x # "Ma&ximize"
 maximised() { [[ $(pixel $probe_x $probe_y) != "$background" ]]; }
+restored() { ! maximised; }
+
+# The maximise button of the title bar the program draws itself (Qt draws the
+# decorations of a Wayland window): 40 pixels left of the frame's right edge.
+click_maximise_button() {
+  find_window
+  xdotool mousemove $((WX + WW - 40)) $((WY + 15)) click 1
+}
+
+# Maximise from the title bar while the drawing runs.
+click_maximise_button
 if poll 5 maximised && sleep 1 && alive; then
   pass "maximised, the window fills the screen and the program lives"
 else
   fail "maximise: the program $(alive && echo lives || echo ended), the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
 fi
 
-# Restore: the menu's first item.
+# Restore: the same button.
 if alive; then
-  xdotool key shift+F10
-  sleep 0.5
-  xdotool key Down Return
-  if poll 5 eval '! maximised' && sleep 1 && alive; then pass "restored, the program lives"; else
+  click_maximise_button
+  if poll 5 restored && sleep 1 && alive; then pass "restored, the program lives"; else
     fail "restore: the program $(alive && echo lives || echo ended), the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
   fi
 fi

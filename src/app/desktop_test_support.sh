@@ -1,0 +1,38 @@
+# What the desktop tests of the program share: the count of failed checks,
+# the processes to end on exit, waiting for a state, and reading the screen.
+# Sourced by kelvo_desktop_test.sh and kelvo_wayland_test.sh; a test sets
+# `shot_prefix` to name the screenshots it keeps of failures.
+
+failures=0
+pids=()
+shot_prefix=fail
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+
+# Counts a failed check; with KELVO_DESKTOP_SHOTS set to a folder, keeps a
+# screenshot of the moment.
+fail() {
+  echo "FAIL: $* (at ${SECONDS}s)"
+  if [[ -n ${KELVO_DESKTOP_SHOTS:-} ]]; then
+    import -window root "$KELVO_DESKTOP_SHOTS/$shot_prefix-$failures.png"
+  fi
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $* (at ${SECONDS}s)"; }
+
+# Runs the command until it succeeds, every 0.1 s, for at most $1 seconds
+# (and at least once).
+poll() {
+  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  shift
+  while true; do
+    if "$@"; then return 0; fi
+    ((${EPOCHREALTIME/./} < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# The colour of one screen pixel as "r,g,b".
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
