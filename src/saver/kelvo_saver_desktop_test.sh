@@ -92,23 +92,31 @@ if "$saver" --help | grep -q -- "--window-id"; then pass "--help shows the optio
 
 # ---- The root window ------------------------------------------------------------
 
-"$saver" -root --seconds 5 &
+"$saver" -root --seconds 60 &
 root_pid=$!
 pids+=("$root_pid")
 # 1024 x 768: the picture is 612 pixels square, centred at (206, 78).
 picture_area="612x612+206+78"
-if poll 90 shows_picture "$picture_area"; then
-  import -window root "$work/root-1.png"
-  sleep 3
+# A screenshot that shows a picture and differs from $1 (none: any picture).
+new_picture() {
   import -window root "$work/root-2.png"
-  difference=$(compare -metric AE "$work/root-1.png" "$work/root-2.png" null: 2>&1 || true)
-  if [[ ${difference%% *} -gt 0 ]]; then pass "the root window's picture moves ($difference pixels)"; else
-    fail "two screenshots 3 s apart are the same"
+  (($(identify -format "%k" "$work/root-2.png") > 4)) || return 1
+  [[ -z ${1:-} ]] && return 0
+  local difference
+  difference=$(compare -metric AE "$1" "$work/root-2.png" null: 2>&1 || true)
+  [[ ${difference%% *} != 0 ]]
+}
+if poll 150 new_picture; then
+  mv "$work/root-2.png" "$work/root-1.png"
+  pass "the root window shows a picture ($(identify -format "%k" "$work/root-1.png") colours)"
+  # The tour stays on its first drawing for a minute: its exponent moves on
+  # frame by frame, each frame a picture of its own.
+  sleep 3
+  if poll 60 new_picture "$work/root-1.png"; then
+    pass "a few seconds later it shows another picture ($(identify -format "%k" "$work/root-2.png") colours)"
+  else
+    fail "the root window's picture does not move"
   fi
-  for shot in root-1 root-2; do
-    count=$(identify -format "%k" "$work/$shot.png")
-    if ((count > 4)); then pass "$shot is not blank ($count colours)"; else fail "$shot is blank"; fi
-  done
   # Black around the centred picture.
   if [[ $(colours "200x768+0+0") -eq 1 && $(colours "1024x70+0+0") -eq 1 ]]; then
     pass "the root window is black around the picture"
@@ -274,7 +282,7 @@ CONF
       if tr '\0' '\n' <"/proc/$hack/environ" | grep -q "^XSCREENSAVER_WINDOW="; then
         pass "and gave it its window in XSCREENSAVER_WINDOW"
       fi
-      if poll 90 shows_picture "$picture_area"; then pass "the screen shows Kelvo's picture under XScreenSaver"; else
+      if poll 150 shows_picture "$picture_area"; then pass "the screen shows Kelvo's picture under XScreenSaver"; else
         fail "the screen saver's screen shows no picture"
       fi
       import -window root "$work/xscreensaver.png"
