@@ -837,6 +837,15 @@ def icon_134(canvas):
     canvas.paint(cells_shape(cells, 16 - (width + 1) // 2, 14), WHITE)
 
 
+def icon_error(canvas):
+    """Error: a white cross on a red disc, the box of the start-up error's icon."""
+    canvas.paint(disc(16, 16, 15.5), (100, 0, 0))
+    canvas.paint(disc(16, 16, 14.5), radial_gradient((250, 90, 80), (190, 10, 10), 12, 11, 18))
+    cross_a = [(10.5, 10.5), (21.5, 21.5)]
+    cross_b = [(21.5, 10.5), (10.5, 21.5)]
+    canvas.paint(stroke(cross_a, 4.0) | stroke(cross_b, 4.0), WHITE)
+
+
 def icon_149(canvas):
     """Demonstration: the word DEMO in green capitals."""
     cells = word_cells(CAPITALS_7X10, "DEMO", 1)
@@ -891,6 +900,8 @@ IMAGES = [
     ("icon-147.png", 32, icon_147),
     ("icon-148.png", 32, icon_148),
     ("icon-149.png", 32, icon_149),
+    # The error box's icon, embedded so that the start-up error needs no icon theme.
+    ("icon-error.png", 32, icon_error),
     ("bitmap-139.png", 16, bitmap_139),
     ("bitmap-140.png", 16, bitmap_140),
 ]

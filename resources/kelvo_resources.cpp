@@ -27,6 +27,11 @@ QString SmallIconResource(int id) {
     return QStringLiteral(":/kelvo/icon-%1-16.png").arg(id);
 }
 
+QString ErrorIconResource() {
+    InitKelvoResources();
+    return QStringLiteral(":/kelvo/icon-error.png");
+}
+
 QString BitmapResource(int id) {
     InitKelvoResources();
     return QStringLiteral(":/kelvo/bitmap-%1.png").arg(id);

@@ -25,6 +25,10 @@ QString IconResource(int id);
 // ":/kelvo/icon-<id>-16.png": the 16 x 16 image of an icon; only icon 128 has one.
 QString SmallIconResource(int id);
 
+// ":/kelvo/icon-error.png": the 32 x 32 icon of the error box, a white cross on a red disc. The
+// program carries its own so that showing an error needs no icon theme.
+QString ErrorIconResource();
+
 // ":/kelvo/bitmap-<id>.png": the bitmap with that id (the 16 x 16 clock faces 139 and 140).
 QString BitmapResource(int id);
 

@@ -28,6 +28,7 @@ std::vector<ImageCase> AllImages() {
         cases.push_back({"icon", IconResource, id, 32});
     }
     cases.push_back({"small icon", SmallIconResource, 128, 16});
+    cases.push_back({"error icon", [](int) { return ErrorIconResource(); }, 0, 32});
     cases.push_back({"bitmap", BitmapResource, 139, 16});
     cases.push_back({"bitmap", BitmapResource, 140, 16});
     return cases;
@@ -75,8 +76,8 @@ TEST(KelvoResources, NoTwoImagesAreTheSame) {
 
 TEST(KelvoResources, ResourceFolderHoldsExactlyTheListedFiles) {
     InitKelvoResources();
-    QStringList expected = {"string-101.txt", "icon-128-16.png", "bitmap-139.png",
-                            "bitmap-140.png", "photograph.png"};
+    QStringList expected = {"string-101.txt", "icon-128-16.png", "icon-error.png",
+                            "bitmap-139.png", "bitmap-140.png", "photograph.png"};
     for (int id : {128, 129, 130, 131, 133, 134, 137, 138, 142, 143, 145, 146, 147, 148, 149}) {
         expected.append(QStringLiteral("icon-%1.png").arg(id));
     }
@@ -131,6 +132,24 @@ TEST(KelvoResources, NormalClockIsDrawnInBlackAndSlowClockInRed) {
     EXPECT_GT(slow.red(), 160);
     EXPECT_LT(slow.green(), 90);
     EXPECT_LT(slow.blue(), 90);
+}
+
+// The error box's icon is a white cross on a red disc: red at the rim, white in the middle,
+// transparent in the corners.
+TEST(KelvoResources, ErrorIconIsAWhiteCrossOnARedDisc) {
+    const QImage icon = QImage(ErrorIconResource()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(31, 31)), 0);
+    const QColor middle(icon.pixel(16, 16));
+    EXPECT_GT(middle.red(), 230);
+    EXPECT_GT(middle.green(), 230);
+    EXPECT_GT(middle.blue(), 230);
+    const QColor rim(icon.pixel(16, 4));
+    EXPECT_EQ(qAlpha(icon.pixel(16, 4)), 255);
+    EXPECT_GT(rim.red(), 150);
+    EXPECT_LT(rim.green(), 100);
+    EXPECT_LT(rim.blue(), 100);
 }
 
 TEST(KelvoResources, AboutItemTextIsExact) {

@@ -27,6 +27,11 @@ constexpr int kPictureMinimumDepth = 16;
 constexpr int kIconSide = 32;
 // Room for the version texts; ReadVersionInfo writes at most 61 characters.
 constexpr int kVersionBufferChars = 128;
+// How often and how long a box placed before its frame was known looks for
+// that frame: a window manager frames a window within moments of its mapping,
+// and without a window manager there is no frame to wait for.
+constexpr int kFrameWaitMilliseconds = 20;
+constexpr int kFrameWaitTicks = 100;
 
 int DefaultRunner(const AboutBoxParams& params) {
     CAboutBox box(params);
@@ -80,9 +85,27 @@ const std::vector<std::uint32_t>& Photograph() {
     return pixels;
 }
 
+// A frame that a window manager can have drawn. While it reparents a window
+// into its frame, the window system may report a frame that is none.
+bool PlausibleFrame(const QMargins& margins) {
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 &&
+           margins.right() >= 0 && margins.bottom() >= 0;
+}
+
+// The frame of a top-level window as its native window reads it from the
+// window system, which follows the window manager sooner than the widget's
+// record; none while the window manager has not framed it.
+QMargins NativeFrameMargins(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    const QMargins margins = handle != nullptr ? handle->frameMargins() : QMargins();
+    return PlausibleFrame(margins) ? margins : QMargins();
+}
+
 // The frame around a top-level window's client area; none while the window
 // manager has not framed it.
 QMargins FrameMargins(const QWidget& window) {
+    const QMargins native = NativeFrameMargins(window);
+    if (!native.isNull()) return native;
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(),
@@ -116,6 +139,8 @@ CAboutBox::CAboutBox(const AboutBoxParams& params) : QDialog(params.parent), m_p
     m_boxFlags = m_params.flags & 0xFFFF;
     BuildTexts();
     CreateControls();
+    m_frameWait.setInterval(kFrameWaitMilliseconds);
+    connect(&m_frameWait, &QTimer::timeout, this, &CAboutBox::FollowOwnFrame);
 }
 
 CAboutBox::~CAboutBox() = default;
@@ -294,6 +319,14 @@ void CAboutBox::PlaceWindow(int clientWidth, int clientHeight) {
         window = FirstBoxPlace((m_boxFlags & ABOUT_CENTRE_ON_POINT) != 0, parent != nullptr,
                                centre.x(), centre.y(), frameWidth, frameHeight);
         m_boxFlags |= ABOUT_POSITIONED;
+        // Placed without any frame known (as the start-up error, whose
+        // parent is not shown yet): the client area stands where the frame
+        // should, so the box is placed again once the window manager has
+        // framed it. A frame borrowed from the parent is close enough.
+        if (frame.isNull() && isVisible()) {
+            m_frameWaitTicks = 0;
+            m_frameWait.start();
+        }
     }
     const QPoint middle(window.x + window.width / 2, window.y + window.height / 2);
     const QScreen* screen = QGuiApplication::screenAt(middle);
@@ -306,6 +339,17 @@ void CAboutBox::PlaceWindow(int clientWidth, int clientHeight) {
     // only once the frame is known: on X11 a window not yet framed would get
     // its client area at the frame's corner and sit a title bar too high.
     setGeometry(window.x + frame.left(), window.y + frame.top(), clientWidth, clientHeight);
+}
+
+void CAboutBox::FollowOwnFrame() {
+    const QMargins frame = NativeFrameMargins(*this);
+    if (frame.isNull()) {
+        if (++m_frameWaitTicks >= kFrameWaitTicks) m_frameWait.stop();
+        return;
+    }
+    m_frameWait.stop();
+    m_boxFlags &= ~ABOUT_POSITIONED;
+    PlaceWindow(m_layout.clientWidth, m_layout.clientHeight);
 }
 
 // ---- 4. Picture images ----------------------------------------------------------

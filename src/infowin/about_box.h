@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,9 @@ private:
     void CreateControls();
     void ApplyLayout();
     void PlaceWindow(int clientWidth, int clientHeight);
+    // The first placement again once the window manager has framed a box
+    // that was placed while no frame was known.
+    void FollowOwnFrame();
     void BuildPictureImages();
     void ShowPictureState();
     bool PictureShown() const { return (m_boxFlags & ABOUT_NO_PICTURE) == 0; }
@@ -118,6 +122,9 @@ private:
     AboutLayout m_layout;
     QImage m_raisedImage;
     QImage m_pressedImage;
+    // Waits for the box's own frame after a first placement without it.
+    QTimer m_frameWait;
+    int m_frameWaitTicks = 0;
 };
 
 }  // namespace kelvo

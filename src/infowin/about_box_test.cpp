@@ -308,6 +308,7 @@ protected:
     void TearDown() override {
         box.reset();
         parent.reset();
+        hiddenParent.reset();
         AboutBoxTest::TearDown();
     }
 
@@ -318,6 +319,7 @@ protected:
     }
 
     std::unique_ptr<QWidget> parent;
+    std::unique_ptr<QWidget> hiddenParent;  // a main window not shown yet
 };
 
 // The layout centres the whole window, frame included, on the parent's
@@ -349,6 +351,30 @@ TEST_F(AboutBoxWindowTest, TheFrameIsCentredOnTheParentAndTheClientAreaInsideIt)
     if (frame != client) {
         EXPECT_EQ(frame.topLeft(), QPoint(expected.x, expected.y));
     }
+}
+
+// The start-up error box: its parent, the main window, is not shown yet, so
+// no frame is known when the box is placed. Once the window manager has
+// framed it, the frame stands centred on (500, 200) and the client area
+// inside it, not a title bar higher.
+TEST_F(AboutBoxWindowTest, TheErrorBoxBeforeTheMainWindowIsShownFollowsItsOwnFrame) {
+    hiddenParent = std::make_unique<QWidget>();
+    AboutBoxParams params = ErrorParams();
+    params.parent = hiddenParent.get();
+    Open(params);
+    WaitForFrame(*box);
+    const auto expectedClient = [&] {
+        const QRect frame = box->frameGeometry();
+        const QRect client = box->geometry();
+        BoxRect expected = FirstBoxPlace(true, true, 0, 0, frame.width(), frame.height());
+        const QRect work = box->screen()->availableGeometry();
+        expected = KeepInWorkArea(expected, {work.x(), work.y(), work.width(), work.height()});
+        return QPoint(expected.x, expected.y) + (client.topLeft() - frame.topLeft());
+    };
+    // The box is placed again right after its frame has come.
+    (void)QTest::qWaitFor([&] { return box->geometry().topLeft() == expectedClient(); }, 2000);
+    EXPECT_EQ(box->geometry().topLeft(), expectedClient());
+    EXPECT_EQ(box->geometry().size(), QSize(Layout().clientWidth, Layout().clientHeight));
 }
 
 TEST_F(AboutBoxWindowTest, ItIsADialogWithACloseBoxOnlyAndTheMainWindowsTransient) {

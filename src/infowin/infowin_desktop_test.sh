@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
 # Runs the About box's window tests on a real X display with a window manager
 # (openbox), where windows get frames some time after they are shown, unlike
-# on the offscreen platform.
+# on the offscreen platform. Then starts the kelvo program itself:
+# - with every reservation refused (the test hook KELVO_TEST_REFUSE_MEMORY=1):
+#   the start-up error box must stand with its frame centred on (500, 200) and
+#   its client area inside that frame, and closing it must end the program
+#   with a nonzero status;
+# - under a few address-space limits (not in a sanitizer build, which needs
+#   far more address space than any of them): the program must never die by
+#   a signal; a start-up that fails must end with a nonzero status, a normal
+#   one with 0.
 #
-#   infowin_desktop_test.sh PATH/TO/kelvo_infowin_test
+#   infowin_desktop_test.sh PATH/TO/kelvo_infowin_test PATH/TO/kelvo [--sanitized]
 set -euo pipefail
 
 tests=$(realpath "$1")
+kelvo=$(realpath "$2")
+sanitized=${3:-}
 if [[ -z ${KELVO_DESKTOP_DISPLAY:-} ]]; then
   export KELVO_DESKTOP_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1024x600x24" "$0" "$@"
 fi
 export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_AUTO_SCREEN_SCALE_FACTOR
+unset QT_SCALE_FACTOR QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 # Under the leak checker: the session bus library keeps an allocation of the X
 # session until the process ends.
@@ -22,11 +32,153 @@ export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 openbox --sm-disable 2>/dev/null &
 manager=$!
-trap 'kill "$manager" 2>/dev/null || true; rm -f "$suppressions"' EXIT
+program=""
+trap 'kill "$manager" 2>/dev/null || true; [[ -n $program ]] && kill "$program" 2>/dev/null; rm -f "$suppressions"' EXIT
 # The manager announces itself on the root window once it runs.
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done
 
-"$tests" --gtest_filter='AboutBoxWindowTest.*'
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+"$tests" --gtest_filter='AboutBoxWindowTest.*' || fail "the About box's window tests"
+
+# ---- The program's own windows
+
+# xdotool fails when it finds nothing: that is an empty answer here.
+error_box() { { xdotool search --onlyvisible --name '^About Kelvo$' 2>/dev/null || true; } | head -1; }
+main_window() { { xdotool search --onlyvisible --name '^(Kelvo|Parquet) ' 2>/dev/null || true; } | head -1; }
+
+# Waits until the program shows one of its windows or ends; prints "box ID",
+# "main ID", "ended" or "nothing".
+wait_for_program() {
+  local window
+  for _ in $(seq 100); do
+    window=$(error_box)
+    [[ -n $window ]] && { echo "box $window"; return; }
+    window=$(main_window)
+    [[ -n $window ]] && { echo "main $window"; return; }
+    kill -0 "$program" 2>/dev/null || { echo ended; return; }
+    sleep 0.1
+  done
+  echo nothing
+}
+
+# Closes a window with its close box and sets status to the program's exit
+# status: above 128 when a signal ended it, "none" when it did not end.
+close_and_wait() {
+  wmctrl -i -c "$1"
+  for _ in $(seq 100); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  status=0
+  if kill -0 "$program" 2>/dev/null; then
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    status=none
+  else
+    wait "$program" || status=$?
+  fi
+  program=""
+}
+
+# Client area (x y width height) and frame extents (left right top bottom) of a window.
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                          /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+frame_extents() {
+  { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true; } | sed -n 's/.*= *//p' | tr -d ,
+}
+
+# The start-up error box: its frame centred on (500, 200), as the layout puts
+# it, and its client area inside that frame, a title bar below the frame's top.
+KELVO_TEST_REFUSE_MEMORY=1 "$kelvo" &
+program=$!
+read -r kind box < <(wait_for_program)
+if [[ $kind != box ]]; then
+  fail "with every reservation refused the program shows no error box ($kind)"
+  [[ -n $program ]] && kill "$program" 2>/dev/null
+else
+  # The frame arrives after the box is shown, and the box is placed again
+  # once it is there: wait until both have happened.
+  extents=""
+  for _ in $(seq 50); do
+    extents=$(frame_extents "$box")
+    [[ -n $extents ]] && break
+    sleep 0.1
+  done
+  read -r left right top bottom <<<"${extents:-0 0 0 0}"
+  read -r x y width height < <(client_geometry "$box")
+  frame_width=$((width + left + right))
+  frame_height=$((height + top + bottom))
+  expected_x=$((500 - frame_width / 2 + left))
+  expected_y=$((200 - frame_height / 2 + top))
+  for _ in $(seq 30); do
+    [[ $x -eq $expected_x && $y -eq $expected_y ]] && break
+    sleep 0.1
+    read -r x y width height < <(client_geometry "$box")
+  done
+  echo "error box: client area at ($x, $y), ${width} x ${height}, frame extents" \
+    "$left $right $top $bottom: frame centre ($((x - left + frame_width / 2))," \
+    "$((y - top + frame_height / 2)))"
+  [[ -n $extents ]] || fail "the window manager gave the error box no frame"
+  if [[ $x -ne $expected_x || $y -ne $expected_y ]]; then
+    fail "the error box's client area is at ($x, $y), not at ($expected_x, $expected_y)" \
+      "inside a frame centred on (500, 200)"
+  fi
+  close_and_wait "$box"
+  if [[ $status == none || $status -eq 0 || $status -gt 128 ]]; then
+    fail "closing the start-up error box ends the program with status $status, not a failure"
+  fi
+fi
+
+# ---- Address-space limits. Which step of the start-up runs short depends on
+# the machine's libraries; whatever it is, the program must not die by a
+# signal, and its status must tell a failed start-up from a normal one.
+if [[ $sanitized == --sanitized ]]; then
+  echo "address-space limits skipped: the sanitizers reserve more than any limit here"
+else
+  for megabytes in 104 108 110 112 116 120 128 160 242 300; do
+    prlimit --as=$((megabytes * 1024 * 1024)) "$kelvo" 2>/dev/null &
+    program=$!
+    read -r kind window < <(wait_for_program)
+    case $kind in
+      box)
+        close_and_wait "$window"
+        echo "$megabytes MB: error box, status $status"
+        [[ $status != none && $status -ne 0 && $status -le 128 ]] ||
+          fail "$megabytes MB: closing the error box gives status $status"
+        ;;
+      main)
+        close_and_wait "$window"
+        echo "$megabytes MB: main window, status $status"
+        [[ $status == 0 ]] || fail "$megabytes MB: closing the main window gives status $status"
+        ;;
+      ended)
+        status=0
+        wait "$program" || status=$?
+        program=""
+        echo "$megabytes MB: ended by itself, status $status"
+        [[ $status -ne 0 && $status -le 128 ]] ||
+          fail "$megabytes MB: the program ended with status $status"
+        ;;
+      *)
+        # Qt itself can hang when it gets none of its helper threads; that is
+        # no crash, and there is no window to close.
+        echo "$megabytes MB: no window"
+        kill "$program" 2>/dev/null || true
+        wait "$program" 2>/dev/null || true
+        program=""
+        ;;
+    esac
+  done
+fi
+
+exit $((failures > 0))
