@@ -1,6 +1,7 @@
-// Whole plain frames of the set view at the largest picture (612 x 612), with
-// their rows computed by the calling thread alone and by it together with one
-// helper of the row pool, so that one run shows what the second core gives.
+// Whole plain frames and orbit-tracks frames of the set view at the largest
+// picture (612 x 612), with their rows (or a tracks row's orbits) computed by
+// the calling thread alone and by it together with one helper of the row
+// pool, so that one run shows what the second core gives.
 // Both are measured in real time (a frame's wall-clock time), since CPU time
 // would add up both threads; the CPU column is that of the whole process.
 
@@ -23,6 +24,22 @@ void PlainFrame612ByRowWorkers(benchmark::State& state) {
 BENCHMARK(PlainFrame612ByRowWorkers)
     ->ArgNames({"drawing", "exponent_x10", "row_workers"})
     ->ArgsProduct({{0, 2}, {25, 30, -20}, {1, 2}})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One frame of the orbit tracks of set drawing range(0) (3 to 5, all options
+// at their defaults) at exponent range(1) / 10, the orbits computed by
+// range(2) threads; the plotting stays on the calling thread. With a whole
+// exponent the orbits are computed one parameter at a time on the calling
+// thread, so 2 workers gain nothing there.
+void TracksFrame612ByRowWorkers(benchmark::State& state) {
+    MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(0)), state.range(1),
+                    static_cast<int>(state.range(2)));
+}
+BENCHMARK(TracksFrame612ByRowWorkers)
+    ->ArgNames({"drawing", "exponent_x10", "row_workers"})
+    ->ArgsProduct({{3, 4, 5}, {25, 30}, {1, 2}})
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
