@@ -588,10 +588,11 @@ private:
                        const Complex* orbits, std::int32_t count, Complex* images) const {
         const std::int32_t perCurve = (frame.subSteps + 1) / 2;
         const std::int32_t limit = m_step.limit;
-        // Scratch of one batch, on the stack of whichever thread computes it;
-        // KernelComputesOrbits keeps a batch's images within it.
-        Complex points[kBatchImageCapacity];
-        Complex pointParameters[kBatchImageCapacity];
+        // Scratch of one batch for whichever thread computes it; kept per
+        // thread, since Complex's initialisation would clear 64 KiB at every
+        // batch. KernelComputesOrbits keeps a batch's images within it.
+        thread_local Complex points[kBatchImageCapacity];
+        thread_local Complex pointParameters[kBatchImageCapacity];
         int index = 0;
         for (std::int32_t k = 0; k < count; ++k) {
             const Complex* orbit = orbits + static_cast<std::ptrdiff_t>(k) * limit;
