@@ -512,9 +512,11 @@ public:
     std::int32_t BatchCount() const { return m_batchCount; }
 
     // Waits until batch `batch` of the open row is whole, computing unclaimed
-    // batches on the render thread meanwhile rather than sleeping.
-    void AwaitBatch(const SetFrame& frame, std::int32_t batch) {
+    // batches on the render thread meanwhile rather than sleeping. Returns
+    // false, without waiting, when a pending request makes the row be given up.
+    bool AwaitBatch(const SetFrame& frame, std::int32_t batch) {
         while (!IsReady(batch)) {
+            if (g_request.load(std::memory_order_relaxed) != 0) return false;
             const std::int32_t claimed = ClaimRow();
             if (claimed < m_batchCount) {
                 ComputeBatch(frame, claimed);
@@ -527,6 +529,7 @@ public:
             m_batchDone.wait(guard, [&] { return IsReady(batch); });
             m_renderThreadWaits.store(false);
         }
+        return true;
     }
 
     const Complex* Parameters(std::int32_t column) const { return m_parameters.data() + column; }
@@ -686,7 +689,7 @@ bool PlotOpenRow(const SetFrame& frame) {
     TrackRowOrbits& orbits = g_rowOrbits;
     const std::int32_t batchSize = orbits.BatchSize();
     for (std::int32_t batch = 0; batch < orbits.BatchCount(); ++batch) {
-        orbits.AwaitBatch(frame, batch);
+        if (!orbits.AwaitBatch(frame, batch)) return false;
         const std::int32_t first = batch * batchSize;
         const std::int32_t count = std::min(batchSize, frame.columns - first);
         const Complex* images = orbits.BatchImages(first);
