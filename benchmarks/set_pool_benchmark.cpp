@@ -1,10 +1,13 @@
-// Whole plain frames of the set view at the largest picture (612 x 612), with
-// their rows computed by the calling thread alone and by it together with one
-// helper of the row pool, so that one run shows what the second core gives.
+// Whole plain frames and orbit-tracks frames of the set view at the largest
+// picture (612 x 612), with their rows (or a tracks row's orbits) computed by
+// the calling thread alone and by it together with one helper of the row
+// pool, so that one run shows what the second core gives.
 // Both are measured in real time (a frame's wall-clock time), since CPU time
 // would add up both threads; the CPU column is that of the whole process.
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstdint>
 
@@ -23,6 +26,47 @@ void PlainFrame612ByRowWorkers(benchmark::State& state) {
 BENCHMARK(PlainFrame612ByRowWorkers)
     ->ArgNames({"drawing", "exponent_x10", "row_workers"})
     ->ArgsProduct({{0, 2}, {25, 30, -20}, {1, 2}})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One frame of the orbit tracks of set drawing range(0) (3 to 5, all options
+// at their defaults) at exponent range(1) / 10, the orbits computed by
+// range(2) threads; the plotting stays on the calling thread. With a whole
+// exponent the orbits are computed one parameter at a time on the calling
+// thread, so 2 workers gain nothing there.
+// On a machine shared with other work the wall-clock time says little about
+// what the second core gives, so the counter render_thread_ms adds the calling
+// thread's own CPU time per frame: with the orbits on a helper it is the part
+// of the frame that stays in order on the render thread, the least a frame can
+// take on an idle machine.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void TracksFrame612ByRowWorkers(benchmark::State& state) {
+    DialogState& dialog = BenchmarkDialog();
+    dialog.m_mode = static_cast<std::uint32_t>(state.range(0)) |
+                    KindOfDrawing(static_cast<std::uint32_t>(state.range(0)));
+    dialog.m_number = 1;
+    const double exponent = static_cast<double>(state.range(1)) / 10;
+    SetRowWorkers(static_cast<int>(state.range(2)));
+    double threadMilliseconds = 0;
+    for (auto _ : state) {
+        const double before = ThreadCpuMilliseconds();
+        benchmark::DoNotOptimize(DrawSetFrame(dialog, 0, exponent, FramePacing::Unpaced));
+        threadMilliseconds += ThreadCpuMilliseconds() - before;
+        benchmark::DoNotOptimize(g_pixels[kLargestSide * kLargestSide / 2]);
+    }
+    SetRowWorkers(kRowWorkersAutomatic);
+    state.counters["render_thread_ms"] =
+        benchmark::Counter(threadMilliseconds / static_cast<double>(state.iterations()));
+}
+BENCHMARK(TracksFrame612ByRowWorkers)
+    ->ArgNames({"drawing", "exponent_x10", "row_workers"})
+    ->ArgsProduct({{3, 4, 5}, {25, 30}, {1, 2}})
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

@@ -6,12 +6,17 @@
 #include "render/orbit_tracks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "render/pacing.h"
+#include "render/row_pool.h"
 #include "render/set_kernel.h"
 
 namespace kelvo {
@@ -75,6 +80,9 @@ private:
 };
 
 WrittenPixels g_writtenPixels;
+
+// Makes room for the orbits of one row of `frame` (section 5).
+void ReserveTrackRowOrbits(const SetFrame& frame);
 // Drawing 4: the picture was cleared to black at a row start of this frame,
 // and every write since then is in g_writtenPixels.
 bool g_clearedSinceSetUp = false;
@@ -139,6 +147,7 @@ void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
     g_clearedSinceSetUp = false;
     frame.columns = frame.gridFactor * frame.width;
     frame.rows = frame.gridFactor * frame.height;
+    ReserveTrackRowOrbits(frame);
 
     // A square of side span centred on 0, whatever the picture size.
     frame.x0 = -(static_cast<double>((frame.width + 1) >> 1) * frame.span / frame.width);
@@ -433,28 +442,163 @@ void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row)
 
 namespace {
 
-// The orbits of a batch of columns, and drawing 5's images X(Q) + c of the
-// moving points of those orbits, computed by the kernel beforehand and handed
-// out in the order the plotting asks for them. The moving points are found
-// here with the same operations the plotting uses, so each image belongs to
-// the point the plotting has reached. Render thread only, like the rest of the
-// tracks' state; kept here so that no row allocates or clears it.
-struct TrackBatch {
-    // Images of 4 curves (limit 5) of up to 8 images (N = 16) per parameter.
-    static constexpr int kImageCapacity = kMaxKernelBatch * 4 * 8;
+// The orbits of one tracks row, and drawing 5's images X(Q) + c of the moving
+// points of those orbits, computed by the kernel a batch of columns at a time
+// and handed to the plotting in the order it asks for them.
+//
+// The batches are pieces of the row pool: the render thread opens a row's
+// batches before its row start, the pool's helpers and the render thread
+// compute them, and the render thread plots them strictly in column order,
+// waiting for a batch a helper is still computing. A batch is published by
+// storing the row's serial number in its ready mark (release), so that the
+// plotting reads a batch (acquire) only once it is whole; the marks never need
+// clearing, since every opened row has a new serial. The storage is reserved
+// at frame set-up, so no row allocates, and is not touched between the close
+// of one row and the opening of the next.
+class TrackRowOrbits {
+public:
+    // Makes room for a row of `frame` on any kernel path (a batch holds at
+    // least one column); grows only. No row may be open.
+    void Reserve(const SetFrame& frame) {
+        const std::int32_t limit = std::min(frame.iterationLimit, kMaxRecordedIterations);
+        const auto columns = static_cast<std::size_t>(frame.columns);
+        const std::size_t batches = columns;
+        Grow(m_parameters, columns);
+        Grow(m_escapes, columns);
+        Grow(m_orbits, columns * static_cast<std::size_t>(limit));
+        Grow(m_images, columns * static_cast<std::size_t>(ImagesPerParameter(frame)));
+        if (m_readyCapacity < batches) {
+            m_ready = std::make_unique<std::atomic<std::uint64_t>[]>(batches);
+            for (std::size_t i = 0; i < batches; ++i) m_ready[i].store(0);
+            m_readyCapacity = batches;
+        }
+    }
 
-    // False when the batch needs more room; the plotting then computes each
-    // image itself.
-    bool ComputeImages(KernelPath path, const SetFrame& frame, const KernelStep& step, int count) {
+    // Room for drawing 5's images of one parameter: one curve per iterate
+    // after the first, (N + 1) / 2 images per curve.
+    static std::int32_t ImagesPerParameter(const SetFrame& frame) {
+        if (frame.drawing != 5) return 0;
+        return std::max(frame.iterationLimit - 1, 0) * ((frame.subSteps + 1) / 2);
+    }
+
+    // Opens grid row `row` to the pool's helpers; the render thread only.
+    void Open(const SetFrame& frame, std::int32_t row, KernelPath path) {
+        m_path = path;
+        m_step = KernelStep{frame.iterationLimit, frame.intExponent, frame.exponent};
+        m_rowValue = GridRowValue(frame, row);
+        m_batchSize = KernelBatchSize(path);
+        m_batchCount = (frame.columns + m_batchSize - 1) / m_batchSize;
+        m_imagesPerParameter = ImagesPerParameter(frame);
+        ++m_serial;
+        m_openRow = row;
+        m_open = true;
+        BeginPieces(frame, m_batchCount, ComputeBatchOfOpenRow);
+    }
+
+    // Closes the open row: waits until no helper works on it; with `abandon`
+    // the helpers give up the batches they have not begun.
+    void Close(bool abandon) {
+        if (!m_open) return;
+        if (abandon) {
+            StopRows();
+        } else {
+            FinishRows();
+        }
+        m_open = false;
+    }
+
+    bool IsOpenFor(std::int32_t row) const { return m_open && m_openRow == row; }
+    std::int32_t BatchSize() const { return m_batchSize; }
+    std::int32_t BatchCount() const { return m_batchCount; }
+
+    // Waits until batch `batch` of the open row is whole, computing unclaimed
+    // batches on the render thread meanwhile rather than sleeping. Returns
+    // false, without waiting, when a pending request makes the row be given up.
+    bool AwaitBatch(const SetFrame& frame, std::int32_t batch) {
+        while (!IsReady(batch)) {
+            if (g_request.load(std::memory_order_relaxed) != 0) return false;
+            const std::int32_t claimed = ClaimRow();
+            if (claimed < m_batchCount) {
+                ComputeBatch(frame, claimed);
+                continue;
+            }
+            // Every batch is claimed: a helper is computing this one and
+            // always publishes it, request or not.
+            std::unique_lock guard(m_waitLock);
+            m_renderThreadWaits.store(true);
+            m_batchDone.wait(guard, [&] { return IsReady(batch); });
+            m_renderThreadWaits.store(false);
+        }
+        return true;
+    }
+
+    const Complex* Parameters(std::int32_t column) const { return m_parameters.data() + column; }
+    const Escape* Escapes(std::int32_t column) const { return m_escapes.data() + column; }
+    const Complex* Orbit(std::int32_t column) const {
+        return m_orbits.data() + static_cast<std::ptrdiff_t>(column) * m_step.limit;
+    }
+    // The images of the batch that begins at `column`, in plotting order.
+    const Complex* BatchImages(std::int32_t column) const {
+        return m_images.data() + static_cast<std::ptrdiff_t>(column) * m_imagesPerParameter;
+    }
+
+private:
+    template <typename Value>
+    static void Grow(std::vector<Value>& values, std::size_t size) {
+        if (values.size() < size) values.resize(size);
+    }
+
+    bool IsReady(std::int32_t batch) const {
+        return m_ready[static_cast<std::size_t>(batch)].load(std::memory_order_acquire) == m_serial;
+    }
+
+    static void ComputeBatchOfOpenRow(const SetFrame& frame, std::int32_t batch);
+
+    // The orbits of the columns of batch `batch`, then drawing 5's images.
+    // Runs on the render thread and on helpers at once for different batches:
+    // it reads the row's fixed values and writes only its batch's part.
+    void ComputeBatch(const SetFrame& frame, std::int32_t batch) {
+        const std::int32_t first = batch * m_batchSize;
+        const std::int32_t count = std::min(m_batchSize, frame.columns - first);
+        Complex* parameters = m_parameters.data() + first;
+        for (std::int32_t k = 0; k < count; ++k) {
+            parameters[k] = GridParameter(frame, m_rowValue, GridColumnValue(frame, first + k));
+        }
+        Escape* escapes = m_escapes.data() + first;
+        Complex* orbits = m_orbits.data() + static_cast<std::ptrdiff_t>(first) * m_step.limit;
+        IterateParameters(m_path, parameters, count, m_step, escapes, orbits);
+        if (m_imagesPerParameter > 0) {
+            ComputeImages(frame, parameters, escapes, orbits, count,
+                          m_images.data() + static_cast<std::ptrdiff_t>(first) * m_imagesPerParameter);
+        }
+        m_ready[static_cast<std::size_t>(batch)].store(m_serial, std::memory_order_seq_cst);
+        // The render thread sets its flag before it looks at the mark, and this
+        // thread looks at the flag after storing the mark, so one of them sees
+        // the other's store; the lock makes sure the render thread is asleep
+        // before it is woken.
+        if (m_renderThreadWaits.load(std::memory_order_seq_cst)) {
+            std::lock_guard guard(m_waitLock);
+            m_batchDone.notify_all();
+        }
+    }
+
+    // Drawing 5's images of the moving points of a batch, in the order the
+    // plotting asks for them: parameter by parameter, curve by curve, one
+    // after the other from the batch's place in the row on. The moving points
+    // are found with the same operations the plotting uses, so each image
+    // belongs to the point the plotting has reached.
+    void ComputeImages(const SetFrame& frame, const Complex* parameters, const Escape* escapes,
+                       const Complex* orbits, std::int32_t count, Complex* images) const {
         const std::int32_t perCurve = (frame.subSteps + 1) / 2;
-        const std::int32_t limit = frame.iterationLimit;
-        int total = 0;
-        for (int k = 0; k < count; ++k) total += std::max(escapes[k].iterations - 1, 0) * perCurve;
-        nextImage = 0;
-        if (total > kImageCapacity) return false;
+        const std::int32_t limit = m_step.limit;
+        // Scratch of one batch for whichever thread computes it; kept per
+        // thread, since Complex's initialisation would clear 64 KiB at every
+        // batch. KernelComputesOrbits keeps a batch's images within it.
+        thread_local Complex points[kBatchImageCapacity];
+        thread_local Complex pointParameters[kBatchImageCapacity];
         int index = 0;
-        for (int k = 0; k < count; ++k) {
-            const Complex* orbit = orbits + k * limit;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const Complex* orbit = orbits + static_cast<std::ptrdiff_t>(k) * limit;
             for (std::int32_t s = 2; s <= escapes[k].iterations; ++s) {
                 const Complex previous = orbit[s - 2];
                 const Complex move = Scale(Subtract(orbit[s - 1], previous),
@@ -468,20 +612,61 @@ struct TrackBatch {
                 }
             }
         }
-        StepPoints(path, points, pointParameters, total, step, images);
-        return true;
+        StepPoints(m_path, points, pointParameters, index, m_step, images);
     }
 
-    Complex parameters[kMaxKernelBatch];
-    Escape escapes[kMaxKernelBatch];
-    Complex orbits[kMaxKernelBatch * kMaxRecordedIterations];
-    Complex points[kImageCapacity];
-    Complex pointParameters[kImageCapacity];
-    Complex images[kImageCapacity];
-    int nextImage = 0;
+public:
+    // Images of 4 curves (limit 5) of up to 8 images (N = 16) per parameter.
+    static constexpr int kImagesPerParameterCapacity = 4 * 8;
+
+private:
+    static constexpr int kBatchImageCapacity = kMaxKernelBatch * kImagesPerParameterCapacity;
+
+    KernelPath m_path = KernelPath::Reference;
+    KernelStep m_step{0, 0, 0.0};
+    double m_rowValue = 0.0;
+    std::int32_t m_batchSize = 1;
+    std::int32_t m_batchCount = 0;
+    std::int32_t m_imagesPerParameter = 0;
+    std::uint64_t m_serial = 0;
+    std::int32_t m_openRow = -1;
+    bool m_open = false;
+
+    std::vector<Complex> m_parameters;
+    std::vector<Escape> m_escapes;
+    std::vector<Complex> m_orbits;
+    std::vector<Complex> m_images;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_ready;
+    std::size_t m_readyCapacity = 0;
+
+    std::mutex m_waitLock;
+    std::condition_variable m_batchDone;
+    std::atomic<bool> m_renderThreadWaits{false};
 };
 
-TrackBatch g_trackBatch;
+TrackRowOrbits g_rowOrbits;
+
+void ReserveTrackRowOrbits(const SetFrame& frame) {
+    // A frame that ended early has closed its row already; closing again is
+    // free, and makes sure no helper reads the storage while it grows.
+    g_rowOrbits.Close(true);
+    g_rowOrbits.Reserve(frame);
+}
+
+void TrackRowOrbits::ComputeBatchOfOpenRow(const SetFrame& frame, std::int32_t batch) {
+    g_rowOrbits.ComputeBatch(frame, batch);
+}
+
+// Whether the kernel computes the orbits of `frame`'s rows on `path`. With a
+// whole-number exponent a step is a few products and the plotting dominates:
+// the lanes give the same bits but gain nothing there, so the kernel serves
+// the real exponents, whose steps cost exp, log, atan2 and sincos.
+bool KernelComputesOrbits(const SetFrame& frame, KernelPath path) {
+    return path != KernelPath::Reference && frame.intExponent == 0 &&
+           frame.iterationLimit <= kMaxRecordedIterations &&
+           TrackRowOrbits::ImagesPerParameter(frame) <=
+               TrackRowOrbits::kImagesPerParameterCapacity;
+}
 
 // Today's loop, one parameter at a time: the reference the kernel paths equal.
 void ComputeTrackRowOneByOne(const SetFrame& frame, double rowValue) {
@@ -497,48 +682,50 @@ void ComputeTrackRowOneByOne(const SetFrame& frame, double rowValue) {
     }
 }
 
-}  // namespace
-
-void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
-    const double rowValue = GridRowValue(frame, row);
-    const KernelPath path = CurrentKernelPath();
-    // With a whole-number exponent a step is a few products and the plotting
-    // dominates: the lanes give the same bits but gain nothing there, so the
-    // kernel serves the real exponents, whose steps cost exp, log, atan2 and
-    // sincos.
-    const bool kernelPays = frame.intExponent == 0;
-    if (path == KernelPath::Reference || !kernelPays ||
-        frame.iterationLimit > kMaxRecordedIterations) {
-        ComputeTrackRowOneByOne(frame, rowValue);
-        return;
-    }
-    // The orbits of a batch of columns come from the kernel; they are plotted
-    // afterwards column by column, iterate by iterate, exactly as the loop
-    // above plots them, because plotting depends on its order.
-    const KernelStep step{frame.iterationLimit, frame.intExponent, frame.exponent};
-    const std::int32_t batchSize = KernelBatchSize(path);
-    TrackBatch& batch = g_trackBatch;
-    for (std::int32_t column = 0; column < frame.columns; column += batchSize) {
-        const std::int32_t count = std::min(batchSize, frame.columns - column);
-        for (std::int32_t k = 0; k < count; ++k) {
-            batch.parameters[k] = GridParameter(frame, rowValue, GridColumnValue(frame, column + k));
-        }
-        IterateParameters(path, batch.parameters, count, step, batch.escapes, batch.orbits);
-        const bool imagesReady =
-            frame.drawing == 5 && batch.ComputeImages(path, frame, step, count);
-        for (std::int32_t k = 0; k < count; ++k) {
-            const Complex c = batch.parameters[k];
-            const auto imageOf = [&frame, &batch, imagesReady, c](Complex point) {
-                if (imagesReady) return batch.images[batch.nextImage++];
-                return Add(ExponentStep(point, frame.intExponent, frame.exponent), c);
-            };
-            const Complex* orbit = batch.orbits + k * frame.iterationLimit;
-            for (std::int32_t s = 1; s <= batch.escapes[k].iterations; ++s) {
+// Plots the open row's orbits batch by batch, column by column, iterate by
+// iterate, exactly as the loop above plots them, because plotting depends on
+// its order. Returns false when a pending request made it give up the row.
+bool PlotOpenRow(const SetFrame& frame) {
+    TrackRowOrbits& orbits = g_rowOrbits;
+    const std::int32_t batchSize = orbits.BatchSize();
+    for (std::int32_t batch = 0; batch < orbits.BatchCount(); ++batch) {
+        if (!orbits.AwaitBatch(frame, batch)) return false;
+        const std::int32_t first = batch * batchSize;
+        const std::int32_t count = std::min(batchSize, frame.columns - first);
+        const Complex* images = orbits.BatchImages(first);
+        const auto imageOf = [&images](Complex) { return *images++; };
+        for (std::int32_t column = first; column < first + count; ++column) {
+            const Complex* orbit = orbits.Orbit(column);
+            const std::int32_t iterations = orbits.Escapes(column)->iterations;
+            for (std::int32_t s = 1; s <= iterations; ++s) {
                 PlotIterate(frame, s, orbit[s - 1], imageOf);
             }
-            if (g_request.load(std::memory_order_relaxed) != 0) return;
+            if (g_request.load(std::memory_order_relaxed) != 0) return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+void OpenTrackRow(const SetFrame& frame, std::int32_t row) {
+    const KernelPath path = CurrentKernelPath();
+    if (!KernelComputesOrbits(frame, path) || g_rowOrbits.IsOpenFor(row)) return;
+    g_rowOrbits.Close(true);
+    g_rowOrbits.Open(frame, row, path);
+}
+
+void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
+    if (!KernelComputesOrbits(frame, CurrentKernelPath())) {
+        g_rowOrbits.Close(true);
+        ComputeTrackRowOneByOne(frame, GridRowValue(frame, row));
+        return;
+    }
+    OpenTrackRow(frame, row);
+    const bool whole = PlotOpenRow(frame);
+    // The helpers must let go of the row before the frame can end or the
+    // next row reuses the storage.
+    g_rowOrbits.Close(!whole);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 //
 // Rules for callers:
 // - Render thread only (or a test thread while no render thread exists), with
-//   the picture of the dialog in g_pixels.
+//   the picture of the dialog in g_pixels. That thread owns the row pool
+//   (render/row_pool.h) while it draws a row; its helpers only compute orbits
+//   and never touch the picture.
 // - Call SetUpTracksFrame before any other hook of a frame; the frame record
 //   must not change between the hooks of that frame.
 // - Plot positions are clipped here: only positions with 0 <= x < W and
@@ -84,8 +86,17 @@ PrePassResult RunPrePass(DialogState& dialog, const SetFrame& frame);
 // colours) and its progress mark.
 void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row);
 
+// Lets the row pool's helpers start on the orbits of grid row J while the
+// render thread draws the row start; ComputeTrackRow(J) must follow before
+// anything else of the frame. Does nothing where the orbits are computed one
+// parameter at a time on the render thread.
+void OpenTrackRow(const SetFrame& frame, std::int32_t row);
+
 // Iterates every parameter of grid row J and plots its orbit; a pending
-// request makes it abandon the row.
+// request makes it abandon the row. The orbits come from the render thread
+// and the row pool's helpers together; the plotting keeps the order of
+// columns and iterates on the render thread. On return no helper works on
+// the row.
 void ComputeTrackRow(const SetFrame& frame, std::int32_t row);
 
 // Row end, called with J already advanced past the finished row: recolours

@@ -39,11 +39,12 @@ public:
 
     bool Stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
-    void Begin(const SetFrame& frame, RowFunction computeRow) {
+    void Begin(const SetFrame& frame, std::int32_t count, RowFunction computeRow) {
         const int helpers = SizeHelpers(RowWorkersWanted() - 1);
         std::lock_guard guard(m_lock);
         m_nextRow.store(0, std::memory_order_relaxed);
         m_frame = &frame;
+        m_rowCount = count;
         m_computeRow = computeRow;
         if (helpers == 0) return;
         m_frameOpen = true;
@@ -115,12 +116,13 @@ private:
             if (m_quit) return;
             lastFrame = m_frameNumber;
             const SetFrame& frame = *m_frame;
+            const std::int32_t rowCount = m_rowCount;
             const RowFunction computeRow = m_computeRow;
             ++m_busyHelpers;
             guard.unlock();
             while (!RowShouldBeAbandoned()) {
                 const std::int32_t row = Claim();
-                if (row >= frame.rows) break;
+                if (row >= rowCount) break;
                 computeRow(frame, row);
             }
             guard.lock();
@@ -142,6 +144,7 @@ private:
     bool m_frameOpen = false;
     std::uint64_t m_frameNumber = 0;
     const SetFrame* m_frame = nullptr;
+    std::int32_t m_rowCount = 0;  // rows of a plain frame, or pieces of a tracks row
     RowFunction m_computeRow = nullptr;
     int m_busyHelpers = 0;
 
@@ -172,7 +175,13 @@ bool RowShouldBeAbandoned() {
     return g_request.load(std::memory_order_relaxed) != 0 || g_rowPool.Stopped();
 }
 
-void BeginRows(const SetFrame& frame, RowFunction computeRow) { g_rowPool.Begin(frame, computeRow); }
+void BeginRows(const SetFrame& frame, RowFunction computeRow) {
+    g_rowPool.Begin(frame, frame.rows, computeRow);
+}
+
+void BeginPieces(const SetFrame& frame, std::int32_t count, RowFunction computePiece) {
+    g_rowPool.Begin(frame, count, computePiece);
+}
 
 std::int32_t ClaimRow() { return g_rowPool.Claim(); }
 

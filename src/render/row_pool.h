@@ -1,17 +1,19 @@
 #pragma once
 
-// The row pool: helper threads that compute the rows of a plain set frame
-// together with the render thread, one helper per further processor core.
-// The window still sees one render thread: only that thread takes requests,
-// presents and paces; the helpers only colour rows.
+// The row pool: helper threads that compute the rows of a plain set frame, or
+// the orbits of a tracks row's batches of columns, together with the render
+// thread, one helper per further processor core. The window still sees one
+// render thread: only that thread takes requests, plots, presents and paces;
+// the helpers only colour rows or compute orbits.
 //
 // Rules for callers:
 // - One thread at a time owns the pool: the render thread, or a test or
 //   benchmark thread while no render thread exists. Only the owner calls
-//   BeginRows, ClaimRow, FinishRows, StopRows and EndRowHelpers.
-// - Every BeginRows is followed by FinishRows or StopRows before the owner
-//   returns from the frame; after either of them no helper writes the picture,
-//   so the window may resize or move it.
+//   BeginRows, BeginPieces, ClaimRow, FinishRows, StopRows and EndRowHelpers.
+// - Every BeginRows or BeginPieces is followed by FinishRows or StopRows
+//   before the owner returns from the frame; after either of them no helper
+//   writes the picture or the pieces' results, so the window may resize or
+//   move the picture and the owner may reuse the results' storage.
 // - The helpers are created at the first frame that wants them and live until
 //   EndRowHelpers (the render thread calls it on its way out) or the end of the
 //   process. A helper the system refuses is not an error: the owner then
@@ -48,7 +50,14 @@ bool RowShouldBeAbandoned();
 // first if needed. `frame` must stay alive until FinishRows or StopRows.
 void BeginRows(const SetFrame& frame, RowFunction computeRow);
 
-// The next row nobody has claimed yet, or frame.rows when none is left.
+// Opens the pieces 0 .. count - 1 of `frame` to the helpers in the same way:
+// the batches of columns of one tracks row, whose orbits the helpers compute
+// while the owner plots. ClaimRow then hands out pieces, and count takes the
+// place of frame.rows.
+void BeginPieces(const SetFrame& frame, std::int32_t count, RowFunction computePiece);
+
+// The next row nobody has claimed yet, or frame.rows (the piece count) when
+// none is left.
 std::int32_t ClaimRow();
 
 // Waits until the helpers have let go of the frame: every row they claimed is

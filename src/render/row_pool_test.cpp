@@ -1,7 +1,8 @@
-// The row pool: plain frames computed by several threads equal the frames of
-// the render thread alone, a request in the middle of a frame leaves no helper
-// writing, the real render thread ends its helpers on every way out, and a
-// refused helper leaves the frames on one core.
+// The row pool: plain frames, and tracks frames whose orbits several threads
+// compute, equal the frames of the render thread alone; a request in the
+// middle of a frame leaves no helper working; the real render thread ends its
+// helpers on every way out, and a refused helper leaves the frames on one
+// core.
 
 #include "render/row_pool.h"
 
@@ -24,6 +25,7 @@
 
 #include "core/mode.h"
 #include "platform/worker_thread.h"
+#include "render/orbit_tracks.h"
 #include "render/pacing.h"
 #include "render/render_test_support.h"
 #include "render/set_renderer.h"
@@ -186,6 +188,142 @@ TEST_F(RowPoolTest, ARequestMidFrameShowsNothingAndLeavesNoHelperWriting) {
             const std::vector<std::uint32_t> after = Picture();
             EXPECT_EQ(std::count(after.begin(), after.end(), kMarker),
                       static_cast<std::ptrdiff_t>(after.size()));
+        }
+        EXPECT_TRUE(midFrame) << "every frame ended before its request came";
+    }
+}
+
+// --- Tracks frames ------------------------------------------------------------
+
+// Keeps a fingerprint of every presentation: which rows and what they held.
+class FingerprintPresenter : public Presenter {
+public:
+    void PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount, int,
+                     int) override {
+        std::uint64_t hash = 0xCBF29CE484222325u ^ static_cast<std::uint64_t>(rowCount);
+        const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(firstRow) * width;
+        const std::ptrdiff_t end = begin + static_cast<std::ptrdiff_t>(rowCount) * width;
+        for (std::ptrdiff_t i = begin; i < end; ++i) hash = (hash ^ pixels[i]) * 0x100000001B3u;
+        std::lock_guard guard(m_lock);
+        m_fingerprints.push_back(hash);
+        if (rowCount > 1) ++m_wholePictures;
+    }
+    std::vector<std::uint64_t> Fingerprints() {
+        std::lock_guard guard(m_lock);
+        return m_fingerprints;
+    }
+    int WholePictures() {
+        std::lock_guard guard(m_lock);
+        return m_wholePictures;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::uint64_t> m_fingerprints;
+    int m_wholePictures = 0;
+};
+
+class TracksPoolTest : public RowPoolTest {
+protected:
+    void SelectTracks(std::uint32_t drawing, double exponent, std::uint32_t options) {
+        m_dialog.m_mode = drawing | KindOfDrawing(drawing) | options;
+        m_dialog.m_value = exponent;
+        m_dialog.m_number = 4;
+    }
+    // Every presentation of `frames` frames of a run from the restart
+    // background, with the orbits computed by `workers` threads, and the
+    // picture left at the end.
+    std::vector<std::uint64_t> RunWith(int workers, std::uint32_t drawing, int frames) {
+        SetRowWorkers(workers);
+        FillPicture(SetBackgroundColor(static_cast<std::int32_t>(drawing)));
+        FingerprintPresenter presenter;
+        m_dialog.m_presenter = &presenter;
+        const double start = m_dialog.m_value.load();
+        for (int f = 0; f < frames; ++f) {
+            EXPECT_EQ(DrawSetFrame(m_dialog, f, start, FramePacing::Unpaced), 0u);
+        }
+        // A tracks frame shows its exponent in m_value: the next run starts
+        // where this one did.
+        m_dialog.m_value = start;
+        presenter.PresentRows(g_pixels, m_dialog.m_width, 0, m_dialog.m_height, 0, 0);
+        m_dialog.m_presenter = &m_presenter;
+        return presenter.Fingerprints();
+    }
+};
+
+// The helpers compute orbits only; the plotting keeps its order, so every row
+// shown is the row the render thread alone shows, for each drawing, option
+// and kind of exponent (real exponents are where the helpers take part).
+TEST_F(TracksPoolTest, SeveralWorkersDrawTheTracksFramesOfOne) {
+    struct Case {
+        int side;
+        std::uint32_t drawing;
+        std::uint32_t options;
+        double exponent;
+    };
+    std::vector<Case> cases;
+    for (const std::uint32_t drawing : {3u, 4u, 5u}) {
+        for (const std::uint32_t options : {0u, MODE_OPTIONS, MODE_OPT_RADIO | MODE_OPT_B}) {
+            cases.push_back({64, drawing, options, 2.5});
+        }
+        for (const double exponent : {1.37, 2.0, -0.5}) cases.push_back({64, drawing, 0, exponent});
+    }
+    cases.push_back({205, 5, 0, 2.5});
+    SetUpFrames(64);
+    EndRowHelpers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("side " + std::to_string(c.side) + ", drawing " + std::to_string(c.drawing) +
+                     ", options " + std::to_string(c.options) + ", exponent " +
+                     std::to_string(c.exponent));
+        m_dialog.ResizePicture(c.side, c.side);
+        SelectTracks(c.drawing, c.exponent, c.options);
+        const std::vector<std::uint64_t> oneCore = RunWith(1, c.drawing, 2);
+        ASSERT_GT(oneCore.size(), 2u);
+        ASSERT_EQ(RunWith(2, c.drawing, 2), oneCore);
+        ASSERT_EQ(RunWith(kMaxRowWorkers, c.drawing, 2), oneCore);
+    }
+    // Only helpers that tracks frames asked for exist.
+    EXPECT_EQ(RowHelperCount(), kMaxRowWorkers - 1);
+}
+
+// A request in the middle of a tracks frame ends it within the row: the frame
+// is not finished, and the next frame is drawn as on one core, so no helper
+// was left working on the old row's orbits.
+TEST_F(TracksPoolTest, ARequestMidTracksFrameEndsItAndLeavesNoHelperWorking) {
+    SetUpFrames(MAX_PICTURE);
+    for (const std::uint32_t request : {REQ_ADVANCE, REQ_STOP}) {
+        SCOPED_TRACE(request);
+        bool midFrame = false;
+        for (int delayMs = 200; delayMs >= 0 && !midFrame; delayMs -= 50) {
+            SetRowWorkers(2);
+            m_dialog.ResizePicture(MAX_PICTURE, MAX_PICTURE);
+            SelectTracks(4, 2.5, 0);
+            FillPicture(SetBackgroundColor(4));
+            FingerprintPresenter presenter;
+            m_dialog.m_presenter = &presenter;
+            const std::size_t reportsBefore = m_sink.Count();
+            std::thread sender([request, delayMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                SendRequest(request, true);
+            });
+            const std::uint32_t taken = DrawFrame();
+            sender.join();
+            m_dialog.m_presenter = &m_presenter;
+            const bool finished = m_sink.Count() > reportsBefore + 1;  // RS_CAPTION, RS_NUMBER
+            if (finished || presenter.WholePictures() == 0) {
+                // Ended before the request, or before its main pass: again.
+                (void)TakeRequest();
+                continue;
+            }
+            midFrame = true;
+            EXPECT_EQ(taken, request);
+            EXPECT_EQ(g_request.load(), 0u);
+            // The next frame, at once, with a picture of another size.
+            m_dialog.ResizePicture(134, 134);
+            SelectTracks(5, 2.5, 0);
+            const std::vector<std::uint64_t> pool = RunWith(2, 5, 1);
+            const std::vector<std::uint64_t> oneCore = RunWith(1, 5, 1);
+            EXPECT_EQ(pool, oneCore);
         }
         EXPECT_TRUE(midFrame) << "every frame ended before its request came";
     }

@@ -139,14 +139,16 @@ std::uint32_t DrawPlainRows(DialogState& dialog, const SetFrame& frame) {
     return TakeRequest();
 }
 
-// The pre-pass and the rows of a tracks frame, on the render thread alone:
-// their plotting depends on its order. Tracks are shown after every row; a
-// pending request means the row may be incomplete, and nothing is shown.
-// Returns the request taken, or 0.
+// The pre-pass and the rows of a tracks frame. The plotting depends on its
+// order and stays on the render thread; the orbits of a row are computed by
+// the row pool's helpers too, from before the row start on. Tracks are shown
+// after every row; a pending request means the row may be incomplete, and
+// nothing is shown. Returns the request taken, or 0.
 std::uint32_t DrawTrackRows(DialogState& dialog, const SetFrame& frame, FramePacing pacing) {
     const PrePassResult prePass = RunPrePass(dialog, frame);
     if (prePass.request != 0) return prePass.request;
     for (std::int32_t row = prePass.firstRow; row < frame.rows;) {
+        OpenTrackRow(frame, row);
         StartTrackRow(dialog, frame, row);
         ComputeTrackRow(frame, row);
         ++row;
