@@ -257,7 +257,9 @@ bool CKelvoDlg::OnInitDialog() {
     ShowNumber(0);
 
     SetButtonFaceColorRef(ColorRefOf(palette().color(QPalette::Button)));
-    if (SetUpTrackWorkMemory() != 0 || ReserveFrameBuffer(kStartFramePixels) == 1) {
+    m_largestDeviceSide = LargestDevicePictureSide();
+    if (SetUpTrackWorkMemory(m_largestDeviceSide) != 0 ||
+        ReserveFrameBuffer(kStartFramePixels) == 1) {
         ShowMessageBox(QString::fromLatin1(kNoMemoryMessage));
         done(-1);
         return false;
@@ -705,8 +707,8 @@ SizingHooks CKelvoDlg::Hooks() {
 
 void CKelvoDlg::ResizePictureAndView(int width, int height) {
     ResizePicture(width, height);
-    m_picture.SetPictureRect(QRect(m_picRect.left, m_picRect.top, m_width, m_height),
-                             palette().color(QPalette::Button));
+    m_picture.SetPictureRect(QRect(m_picRect.left, m_picRect.top, m_logicalSide, m_logicalSide),
+                             palette().color(QPalette::Button), m_width);
 }
 
 void CKelvoDlg::SetUpSizing() {
@@ -724,7 +726,11 @@ void CKelvoDlg::SetUpSizing() {
     m_sizing.extraW = width() - m_sizing.minW;
     m_sizing.extraH = height() - m_sizing.minH;
 
+    // The largest frame buffer serves the densest screen the window can reach;
+    // the picture is then drawn at this screen's device pixel ratio.
+    m_pictureScale = static_cast<double>(m_largestDeviceSide) / MAX_PICTURE;
     ResizePictureAndView(MAX_PICTURE, MAX_PICTURE);
+    m_pictureScale = devicePixelRatioF();
     ResizePictureAndView(kStartPicture, kStartPicture);
 
     m_sizing.minW = std::max(m_sizing.minW, width() - 70);
@@ -744,6 +750,7 @@ void CKelvoDlg::HandleSizeChange(bool minimised, int windowWidth, int windowHeig
     if (!HasMode(MODE_READY)) return;
     g_restartDrawing = -1;
     if (m_running == 1) StopRendering();
+    m_pictureScale = devicePixelRatioF();  // the screen may have changed
     m_pictureFrame->hide();
     if (!minimised) {
         ResizePictureAndView(windowWidth - m_sizing.extraW, windowHeight - m_sizing.extraH);

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/picture_sides.h"
 #include "export/export_test_support.h"
 #include "export/frame_export.h"
 #include "render/set_kernel.h"
+#include "tracks/track_memory.h"
 
 namespace kelvo {
 namespace {
@@ -121,7 +123,13 @@ TEST_P(FrameDigestTest, FramesAreAsRecorded) {
     const DigestCase& run = GetParam();
     const ExportSettings settings = SettingsOf(run);
     if (run.view == ExportView::Parquet) {
+        // Memory for just this side, as kelvo-export reserves it, and then for
+        // the largest side, as a window on a dense screen reserves it: the
+        // track drawings' lists and canvas grow with it, their frames must not.
+        ReleaseTrackWorkMemory();
         EXPECT_EQ(Hex(DigestOfRun(settings)), Hex(run.digest));
+        ASSERT_EQ(SetUpTrackWorkMemory(kLargestPictureSide), 0);
+        EXPECT_EQ(Hex(DigestOfRun(settings)), Hex(run.digest)) << "with the largest work memory";
         return;
     }
     // Every path at the small sides; the large tracks frames take long enough
