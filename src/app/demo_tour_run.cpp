@@ -131,7 +131,7 @@ private:
               "the render thread is idle: go enabled, stop disabled");
         Check((mode & MODE_SLOW) == 0 && g_frameInterval.load() == 25, "the clock is normal");
         Check((mode & MODE_OPTIONS) == 0, "no option bit is left set");
-        Check(m_dialog.m_width == 354 && m_dialog.m_height == 354, "the picture is 354 x 354");
+        Check(m_dialog.m_logicalSide == 354, "the picture is 354 x 354");
         Finish(m_endFaults == 0 ? 0 : 1,
                m_endFaults == 0 ? QStringLiteral("PASS") : QStringLiteral("FAIL: the end state"));
     }

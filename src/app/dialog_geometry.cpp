@@ -113,8 +113,8 @@ SizingHooks CKelvoDlg::Hooks() {
 
 void CKelvoDlg::ResizePictureAndView(int width, int height) {
     ResizePicture(width, height);
-    m_picture.SetPictureRect(QRect(m_picRect.left, m_picRect.top, m_width, m_height),
-                             palette().color(QPalette::Button));
+    m_picture.SetPictureRect(QRect(m_picRect.left, m_picRect.top, m_logicalSide, m_logicalSide),
+                             palette().color(QPalette::Button), m_width);
 }
 
 void CKelvoDlg::SetUpSizing() {
@@ -132,7 +132,11 @@ void CKelvoDlg::SetUpSizing() {
     m_sizing.extraW = width() - m_sizing.minW;
     m_sizing.extraH = height() - m_sizing.minH;
 
+    // The largest frame buffer serves the densest screen the window can reach;
+    // the picture is then drawn at this screen's device pixel ratio.
+    m_pictureScale = static_cast<double>(m_largestDeviceSide) / MAX_PICTURE;
     ResizePictureAndView(MAX_PICTURE, MAX_PICTURE);
+    m_pictureScale = devicePixelRatioF();
     ResizePictureAndView(kStartPicture, kStartPicture);
 
     m_sizing.minW = std::max(m_sizing.minW, width() - 70);
@@ -152,6 +156,7 @@ void CKelvoDlg::HandleSizeChange(bool minimised, int windowWidth, int windowHeig
     if (!HasMode(MODE_READY)) return;
     g_restartDrawing = -1;
     if (m_running == 1) StopRendering();
+    m_pictureScale = devicePixelRatioF();  // the screen may have changed
     m_pictureFrame->hide();
     if (!minimised) {
         ResizePictureAndView(windowWidth - m_sizing.extraW, windowHeight - m_sizing.extraH);

@@ -214,7 +214,9 @@ bool CKelvoDlg::OnInitDialog() {
     ShowNumber(0);
 
     SetButtonFaceColorRef(ColorRefOf(palette().color(QPalette::Button)));
-    if (SetUpTrackWorkMemory() != 0 || ReserveFrameBuffer(kStartFramePixels) == 1) {
+    m_largestDeviceSide = LargestDevicePictureSide();
+    if (SetUpTrackWorkMemory(m_largestDeviceSide) != 0 ||
+        ReserveFrameBuffer(kStartFramePixels) == 1) {
         ShowMessageBox(QString::fromLatin1(kNoMemoryMessage));
         done(-1);
         return false;

@@ -1,18 +1,41 @@
 #include "app/picture_presenter.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+#include "core/dialog_state.h"
+#include "core/picture_sides.h"
 
 #include "model/picture_copy.h"
 
 namespace kelvo {
 
-void PicturePresenter::SetPictureRect(const QRect& rect, QColor background) {
+int LargestDevicePictureSide() {
+    qreal ratio = 1.0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    }
+    const double side = std::round(MAX_PICTURE * static_cast<double>(ratio));
+    return static_cast<int>(std::min<double>(side, kLargestPictureSide));
+}
+
+void PicturePresenter::SetPictureRect(const QRect& rect, QColor background, int deviceSide) {
     std::lock_guard guard(m_lock);
-    if (rect.size() != m_image.size()) {
-        m_image = QImage(rect.size().expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+    const QSize deviceSize(std::max(deviceSide, 0), std::max(deviceSide, 0));
+    if (deviceSize != m_image.size()) {
+        m_image = QImage(deviceSize, QImage::Format_RGB32);
         m_image.fill(background);
     }
+    // The image covers the logical rectangle exactly, whatever the rounding
+    // of its device side.
+    const int logicalSide = rect.width();
+    m_image.setDevicePixelRatio(logicalSide > 0 && deviceSide > 0
+                                    ? static_cast<double>(deviceSide) / logicalSide
+                                    : 1.0);
     m_rect = rect;
 }
 

@@ -1,6 +1,7 @@
 #include "core/dialog_state.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "core/mode.h"
@@ -101,10 +102,16 @@ void DialogState::PresentFrame(Presenter* presenter, int mode) {
     presenter->PresentRows(g_pixels, m_width, 0, m_height, m_picRect.left, m_picRect.top);
 }
 
+int DialogState::DeviceSide(int logicalSide) const {
+    if (m_pictureScale == 1.0) return std::min(logicalSide, m_largestDeviceSide);
+    const long device = std::lround(logicalSide * m_pictureScale);
+    return static_cast<int>(std::clamp<long>(device, 0, m_largestDeviceSide));
+}
+
 void DialogState::ResizePicture(int width, int height) {
     const int oldArea = m_width * m_height;
     width = height = std::min(width, height);
-    if (width * height > m_bufPixels) {
+    if (DeviceSide(width) * DeviceSide(height) > m_bufPixels) {
         m_sizing.proposedW = width + m_sizing.extraW;
         m_sizing.proposedH = height + m_sizing.extraH;
         FitPictureToWindow(m_sizing);
@@ -112,9 +119,11 @@ void DialogState::ResizePicture(int width, int height) {
         if (m_sizing.proposedH > m_sizing.maxH) height = m_sizing.maxH - m_sizing.extraH;
         width = height = std::min(width, height);
     }
-    m_width = width;
-    m_height = height;
+    m_logicalSide = width;
+    m_width = DeviceSide(width);
+    m_height = DeviceSide(height);
 
+    // The frame and the picture's place are the window's, in logical pixels.
     const PictureRect frame = PlacePictureFrame(width + 8, height + 8);
     m_picRect.left = (frame.left + frame.right) / 2 - width / 2;
     m_picRect.right = m_picRect.left + width;
@@ -122,8 +131,8 @@ void DialogState::ResizePicture(int width, int height) {
     m_picRect.bottom = m_picRect.top + height;
 
     if (g_bmi != nullptr) {
-        g_bmi->width = static_cast<std::uint16_t>(width);
-        g_bmi->height = static_cast<std::uint16_t>(height);
+        g_bmi->width = static_cast<std::uint16_t>(m_width);
+        g_bmi->height = static_cast<std::uint16_t>(m_height);
     }
     if (HasMode(MODE_PICTURE_HELD)) {
         ClearModeBits(MODE_PICTURE_HELD);
@@ -137,18 +146,26 @@ void DialogState::FitPictureToWindow(SizingRecord& record) {
     int pw = std::min(record.proposedW - record.extraW, MAX_PICTURE);
     int ph = std::min(record.proposedH - record.extraH, MAX_PICTURE);
     pw = ph = std::min(pw, ph);
-    if (pw * ph > m_bufPixels) {
-        ReserveFrameBuffer(pw * ph);
-        if (pw * ph > m_bufPixels) {
+    const int deviceArea = DeviceSide(pw) * DeviceSide(ph);
+    if (deviceArea > m_bufPixels) {
+        ReserveFrameBuffer(deviceArea);
+        if (deviceArea > m_bufPixels) {
             SetModeBits(MODE_SIZE_LIMIT);
             const PictureSize largest = LargestPictureFor(m_bufPixels);
-            pw = largest.width;
-            ph = largest.height;
+            pw = LogicalSideWithin(largest.width);
+            ph = LogicalSideWithin(largest.height);
         }
     }
     if (pw == MAX_PICTURE && ph == MAX_PICTURE) SetModeBits(MODE_SIZE_LIMIT);
     record.maxW = std::max(record.maxW, pw + record.extraW);
     record.maxH = std::max(record.maxH, ph + record.extraH);
+}
+
+int DialogState::LogicalSideWithin(int deviceSide) const {
+    int side = m_pictureScale == 1.0 ? deviceSide
+                                     : static_cast<int>(deviceSide / m_pictureScale);
+    while (side > 0 && DeviceSide(side) > deviceSide) --side;
+    return side;
 }
 
 void DialogState::ProposeSquare(SizingRecord& record) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/picture_sides.h"
 #include "core/presenter.h"
 #include "core/render_status.h"
 
@@ -76,8 +77,18 @@ public:
     std::atomic<double> m_value{1.0};
     std::atomic<std::int32_t> m_number{1};
 
+    // The picture's size in pixels of the frame buffer: what the drawings
+    // draw. On a window with a device pixel ratio above 1 these are device
+    // pixels; the sizing rules and m_picRect work in the window's logical
+    // pixels (m_logicalSide).
     int m_width = 0;
     int m_height = 0;
+    int m_logicalSide = 0;
+    // Device pixels per logical pixel of the window's picture (1 without a
+    // window), and the largest device side the memory was reserved for. Both
+    // change only while the render thread is idle, followed by ResizePicture.
+    double m_pictureScale = 1.0;
+    int m_largestDeviceSide = kLargestPictureSide;
     int m_bufBytes = 0;   // size of the block, a multiple of the allocation granularity
     int m_bufPixels = 0;  // pixels a picture may use: (m_bufBytes - 1036) / 4
     PictureRect m_picRect;
@@ -125,6 +136,9 @@ public:
     static void ProposeSquare(SizingRecord& record);
     // The largest picture, width <= height, that `capacity` pixels hold.
     static PictureSize LargestPictureFor(int capacity);
+    // The frame-buffer side of a picture of `logicalSide` window pixels:
+    // logicalSide * m_pictureScale rounded, at most m_largestDeviceSide.
+    int DeviceSide(int logicalSide) const;
 
     // Posts a status report when a sink is attached.
     void PostRenderStatus(std::uint32_t code, std::int32_t param) {
@@ -147,6 +161,8 @@ protected:
 
 private:
     void ReleaseFrameBuffer();
+    // The largest logical side whose device side is at most `deviceSide`.
+    int LogicalSideWithin(int deviceSide) const;
 };
 
 }  // namespace kelvo

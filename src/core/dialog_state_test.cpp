@@ -142,6 +142,50 @@ TEST_F(FrameBufferTest, RefusedGrowthLimitsThePictureToTheFirstBlock) {
     EXPECT_EQ(dialog.m_height, 221);
 }
 
+// A window on a screen of device pixel ratio r: the sizing rules and the
+// picture's place stay in logical pixels, the frame buffer holds r times as
+// many pixels a side, and the start-up reserves for the largest of them.
+struct ScaledCase {
+    double scale;
+    int largestDeviceSide;  // what the window reserved for
+    int logicalSide;        // asked for
+    int deviceSide;         // drawn
+};
+
+TEST_F(FrameBufferTest, AScaledPictureIsDrawnAtDevicePixels) {
+    for (const ScaledCase& scaled : {ScaledCase{2.0, 1224, 612, 1224}, ScaledCase{2.0, 1224, 204, 408},
+                                     ScaledCase{1.5, 918, 135, 203}, ScaledCase{4.0, 2160, 612, 2160},
+                                     ScaledCase{1.0, 612, 300, 300}}) {
+        DialogState dialog;
+        dialog.m_pictureScale = scaled.scale;
+        dialog.m_largestDeviceSide = scaled.largestDeviceSide;
+        StartUp(dialog);
+        EXPECT_EQ(dialog.m_bufPixels >= scaled.largestDeviceSide * scaled.largestDeviceSide, true)
+            << "scale " << scaled.scale;
+        EXPECT_EQ(dialog.m_sizing.maxW, 612 + 60);
+        dialog.ResizePicture(scaled.logicalSide, scaled.logicalSide + 50);
+        EXPECT_EQ(dialog.m_logicalSide, scaled.logicalSide);
+        EXPECT_EQ(dialog.m_width, scaled.deviceSide) << "scale " << scaled.scale;
+        EXPECT_EQ(dialog.m_height, scaled.deviceSide);
+        EXPECT_EQ(g_bmi->width, scaled.deviceSide);
+        EXPECT_EQ(dialog.m_picRect.right - dialog.m_picRect.left, scaled.logicalSide);
+        EXPECT_EQ(dialog.m_picRect.bottom - dialog.m_picRect.top, scaled.logicalSide);
+    }
+}
+
+TEST_F(FrameBufferTest, RefusedGrowthAtScaleTwoKeepsTheDevicePictureInTheFirstBlock) {
+    DialogState dialog;
+    dialog.m_pictureScale = 2.0;
+    ASSERT_EQ(dialog.ReserveFrameBuffer(41616), 0);
+    SetPageAllocationGate([](std::size_t) { return false; });
+    dialog.ResizePicture(MAX_PICTURE, MAX_PICTURE);
+    EXPECT_TRUE(dialog.HasMode(MODE_SIZE_LIMIT));
+    // 48893 pixels hold 221 x 221: a logical side of 110 (220 device pixels).
+    EXPECT_EQ(dialog.m_logicalSide, 110);
+    EXPECT_EQ(dialog.m_width, 220);
+    EXPECT_LE(dialog.m_width * dialog.m_height, dialog.m_bufPixels);
+}
+
 TEST_F(FrameBufferTest, ResizeMakesThePictureSquareOnItsSmallerSide) {
     DialogState dialog;
     StartUp(dialog);

@@ -335,7 +335,7 @@ selected, the number typed, the options set in the menu, then go).
                        the parquet view (tilings of square cells)
   --drawing N          drawing 1 to 6 of the view, numbered as the window's
                        next-drawing button shows them
-  --size S             side of the square picture, 134 to 612 pixels
+  --size S             side of the square picture, 134 to 2160 pixels
   --frames K           frames to make: 1 to 6666 in the set view (one run of
                        the window), 1 to 10000000 in the parquet view
   --number N           the window's number box, -999 to 999 but not 0.

@@ -5,14 +5,17 @@
 //
 // Every value is checked against what the window itself allows: the view and
 // drawing 1 to 6 of it (numbered as the window numbers them), the picture
-// side 134 to 612, the number box's -999 to 999 without 0, the menu options
-// that the window enables for that drawing, and at most the frames of one
-// run. Reading the arguments touches nothing outside this unit; the caller
+// side 134 to 2160 (the engine's largest; a window on a dense screen draws
+// up to that many device pixels), the number box's -999 to 999 without 0,
+// the menu options that the window enables for that drawing, and at most the
+// frames of one run. Reading the arguments touches nothing outside this unit; the caller
 // writes files only after it succeeded.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/picture_sides.h"
 
 namespace kelvo {
 
@@ -20,7 +23,7 @@ enum class ExportView { Set, Parquet };
 enum class ExportOutput { Folder, PpmStream };
 
 inline constexpr int kSmallestExportSide = 134;
-inline constexpr int kLargestExportSide = 612;
+inline constexpr int kLargestExportSide = kLargestPictureSide;
 
 // A run started the way the window starts it: the view and drawing selected
 // (which restarts the drawing), the number in the box, the menu's options, and

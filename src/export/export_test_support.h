@@ -111,7 +111,7 @@ bool WaitWithClock(Clock clock, Condition condition) {
 // and options set, the start exponent shown, the clock at settings.seed, go.
 inline std::vector<Frame> WindowFramesFromRenderThread(const ExportSettings& settings) {
     const bool parquet = settings.view == ExportView::Parquet;
-    if (parquet && SetUpTrackWorkMemory() != 0) {
+    if (parquet && SetUpTrackWorkMemory(settings.side) != 0) {
         ADD_FAILURE() << "no work memory";
         return {};
     }

@@ -79,8 +79,9 @@ ExportEnd ExportParquetFrames(DialogState& dialog, WindowPicture& picture, int f
 
 ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
     const bool parquet = settings.view == ExportView::Parquet;
-    // The window sets the work memory up before anything is drawn.
-    if (parquet && SetUpTrackWorkMemory() != 0) return ExportEnd::NoMemory;
+    // The window sets the work memory up before anything is drawn, for the
+    // largest picture it will draw.
+    if (parquet && SetUpTrackWorkMemory(settings.side) != 0) return ExportEnd::NoMemory;
 
     DialogState dialog;
     const int side = settings.side;

@@ -65,7 +65,7 @@ void DrawDashFrame(DialogState& dialog) {
 std::int32_t StartDashParquet(DialogState& dialog) {
     g_stepIndex = 0;
     SetSwingTable(SwingTableChoice::LoopAndDash);
-    g_dashGrid = LargeCellGridFor(dialog.m_width, dialog.m_height);
+    g_dashGrid = LargeCellGridInMemory(dialog.m_width, dialog.m_height);
     if (g_dashGrid.count == 0) return 0;
     g_flashFrames = 0;
     SetUpLargeCellGrid(g_dashGrid, kDashTileMargin, kDashSideShapes);

@@ -104,6 +104,8 @@ void PaintDiscFrame(int frameSide) {
 
 // --- Grid geometry -------------------------------------------------------------
 
+static_assert(kDiscCellEdge == 35, "g_cellGrid is sized for the discs' 35-pixel cells");
+
 int DiscGridCount(int frameSide) {
     const int count = (((frameSide - 36) / kDiscCellEdge) & ~1) + 2;
     return count > 0 ? count : 0;
@@ -136,9 +138,10 @@ std::int32_t StartDiscParquet(DialogState& dialog) {
     if (g_pixels == nullptr || g_scratchB == nullptr) return 0;
     const int count = DiscGridCount(frameSide);
     if (count == 0) return 0;
-    // The grid table holds 18 x 18 codes, enough for the largest picture; a
-    // larger frame gets a centred grid of that size.
-    g_discCount = count > kCellGridSide ? kCellGridSide : count;
+    // The grid table holds the grid of the largest picture; a larger frame
+    // (which no caller makes) is left as it is.
+    if (count > kCellGridSide) return 0;
+    g_discCount = count;
     g_discOrigin = (frameSide - kDiscCellEdge * g_discCount) >> 1;
 
     g_discOptions = dialog.m_mode.load() & MODE_OPTIONS;

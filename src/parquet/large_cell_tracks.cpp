@@ -7,6 +7,7 @@
 
 #include "core/mode.h"
 #include "raster/raster.h"
+#include "raster/work_memory.h"
 #include "tracks/track_geometry.h"
 
 // Sections: option rules, grid geometry, movers, frame recomposition.
@@ -38,6 +39,11 @@ LargeCellGrid LargeCellGridFor(int width, int height) {
     grid.originX = (width - grid.count * d) >> 1;
     grid.originY = (height - grid.count * d) >> 1;
     return grid;
+}
+
+LargeCellGrid LargeCellGridInMemory(int width, int height) {
+    if (width > ParquetWorkMemorySide() || height > ParquetWorkMemorySide()) return {};
+    return LargeCellGridFor(width, height);
 }
 
 void SetUpLargeCellGrid(const LargeCellGrid& grid, int tileMargin, int sideShapeMode) {
@@ -204,19 +210,14 @@ void RunMovers(RewiringState& state, const MoverRules& rules) {
 
 // --- Frame recomposition -----------------------------------------------------
 
-namespace {
-
-Cell g_trackCanvas[static_cast<std::size_t>(kCanvasLargestSide) * kCanvasLargestSide];
-
-}  // namespace
-
 bool DrawLargeCellFrame(const DialogState& dialog, int width, const LargeCellGrid& grid,
                         RewiringState& state, CellDrawer drawResting, CellDrawer drawBusy) {
-    if (width > kLargeCellLargestSide) return false;
-    const int stride = width + 2 * kCanvasMargin;
+    if (g_trackCanvas == nullptr || width > ParquetWorkMemorySide()) return false;
+    const int margin = TrackCanvasMargin(width);
+    const int stride = width + 2 * margin;
     std::fill_n(g_trackCanvas, static_cast<std::size_t>(stride) * stride, 0);
-    Cell* const picture = g_trackCanvas + static_cast<std::ptrdiff_t>(kCanvasMargin) * stride +
-                          kCanvasMargin;
+    Cell* const picture =
+        g_trackCanvas + static_cast<std::ptrdiff_t>(margin) * stride + margin;
     const int d = grid.cellSize;
     auto cellMap = [&](int column, int row) {
         return picture + static_cast<std::ptrdiff_t>(grid.originY + row * d) * stride +

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "core/dialog_state.h"
+#include "core/picture_sides.h"
 #include "raster/raster.h"
 #include "tracks/track_memory.h"
 #include "tracks/track_network.h"
@@ -41,9 +42,10 @@ std::uint32_t RulesFromOptions(std::uint32_t mode);
 
 // The picture sides the grid is built for: from 90 on the grid is always 4 by
 // 4 cells, which the movers' lists and the per-slot swing scales of drawing 5
-// are sized for; the intensity canvas is sized for the largest picture.
+// are sized for; the point lists and the intensity canvas live in the parquet
+// work memory, which is sized for the largest picture its caller draws.
 inline constexpr int kLargeCellSmallestSide = 90;
-inline constexpr int kLargeCellLargestSide = MAX_PICTURE;
+inline constexpr int kLargeCellLargestSide = kLargestPictureSide;
 
 struct LargeCellGrid {
     int cellSize = 0;  // d = 3 * ((W / 9) AND NOT 1) - 3, an odd multiple of 3
@@ -55,6 +57,10 @@ struct LargeCellGrid {
 // The grid for a picture of width x height (square in practice). Sides
 // outside kLargeCellSmallestSide .. kLargeCellLargestSide give count 0.
 LargeCellGrid LargeCellGridFor(int width, int height);
+
+// LargeCellGridFor, but count 0 also when the parquet work memory does not
+// serve the picture (ParquetWorkMemorySide): the drawings start from this.
+LargeCellGrid LargeCellGridInMemory(int width, int height);
 
 // Sets g_cellSize, g_cellHalf, the thirds and g_tileStride (d + tileMargin)
 // for the grid's cells, then InitGrid, BuildTrackShapes and
@@ -151,11 +157,11 @@ void RunMovers(RewiringState& state, const MoverRules& rules);
 // with a margin on every side, so that the border ring of the grid (which
 // lies partly outside the picture) and the swing and reach of every brush
 // land in it; the drawing keeps only the picture's part, so values outside
-// the picture's rows and columns are dropped. The margin covers the grid's
-// overhang at the largest picture (96 pixels at 612), the largest swing of a
-// soft track (7/12 of the largest cell, 117 pixels) and the brush's reach.
-inline constexpr int kCanvasMargin = 240;
-inline constexpr int kCanvasLargestSide = MAX_PICTURE + 2 * kCanvasMargin;
+// the picture's rows and columns are dropped. The margin (TrackCanvasMargin,
+// raster/work_memory.h) covers the grid's overhang (96 pixels at 612, at most
+// a sixth of the side), the largest swing of a soft track (7/12 of the cell,
+// 117 pixels at 612, at most 7/36 of the side) and the brush's reach: 240
+// pixels up to 612, then growing with the side.
 
 // Draws one cell into an intensity map whose cell (0, 0) is the cell's
 // top-left pixel and whose row length is `stride`; returns the cell

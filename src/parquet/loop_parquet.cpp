@@ -25,6 +25,9 @@ constexpr int kMoverCells = kMaxMovers * kMoverListLength;
 
 // Largest cell edge; the picture sizes of the window give 39 to 63.
 constexpr int kLargestCell = 63;
+static_assert((kLargestPictureSide - 2 * ((kLargestCell + 1) / 2)) / kLargestCell + 2 <=
+                  kLargestGridCount,
+              "g_cells holds the grid of the largest picture");
 // The disc brush reaches four cells before a path point and five after it, and
 // paths run up to the cell's edges: the tile canvas keeps a margin of four
 // cells above and left of the cell, and its row length (d + 5) leaves room

@@ -109,7 +109,7 @@ std::int32_t StartSoftParquet(DialogState& dialog) {
     SetSwingTable(SwingTableChoice::Soft);
     FillNoiseTable();
     ResetNoiseSeeds();
-    g_softGrid = LargeCellGridFor(dialog.m_width, dialog.m_height);
+    g_softGrid = LargeCellGridInMemory(dialog.m_width, dialog.m_height);
     if (g_softGrid.count == 0) return 0;
     SetUpLargeCellGrid(g_softGrid, kSoftTileMargin, kSoftSideSegments);
     SetSoftOptions(dialog.m_mode.load(), dialog.m_width);

@@ -24,6 +24,8 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "core/picture_sides.h"
+
 namespace kelvo {
 
 // ---------------------------------------------------------------------------
@@ -185,8 +187,10 @@ extern std::int32_t g_cellHalf;    // (g_cellSize + 1) / 2: the tube arc radius
 extern std::int32_t g_tileStride;  // row length of a widened off-screen canvas
 
 // Cell codes of the grid of drawings 0 to 2, row-major (row i, column j at
-// i * count + j); the low 8 bits of a code select a tile slot.
-inline constexpr int kCellGridSide = 18;
+// i * count + j); the low 8 bits of a code select a tile slot. The densest
+// grid is the quarter discs' (35-pixel cells, an even count plus the border)
+// at the largest picture: 18 a side at 612, 62 at 2160.
+inline constexpr int kCellGridSide = (((kLargestPictureSide - 36) / 35) & ~1) + 2;
 inline constexpr int kCellGridCells = kCellGridSide * kCellGridSide;
 extern std::int32_t g_cellGrid[kCellGridCells];
 

@@ -2,7 +2,10 @@
 
 // The parquet work memory: one block, allocated once at start-up and kept
 // until the program ends, that holds the scratch buffers and the tile images
-// of every parquet drawing.
+// of every parquet drawing, and beside it the track canvas of drawings 5 and
+// 6. Both are sized for the largest picture side the caller will draw: the
+// tile area grows with the track drawings' largest cell (their point lists
+// live there) and the canvas with the picture.
 //
 // Rules for callers:
 // - SetUpParquetWorkMemory runs on the window thread before the render thread
@@ -14,11 +17,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/dialog_state.h"
 #include "raster/raster.h"
 
 namespace kelvo {
 
 // The layout of the block, in cells from its start unless said otherwise.
+// kBytes and kCells are the block for pictures of up to MAX_PICTURE pixels a
+// side; a larger side only lengthens the tile area (ParquetWorkMemoryBytes).
 struct ParquetWorkMemory {
     static constexpr std::size_t kBytes = 484136;
     static constexpr int kCells = 121034;
@@ -52,16 +58,38 @@ extern Cell* g_tiles36[ParquetWorkMemory::kTiles36Count];
 extern Cell* g_tiles64[ParquetWorkMemory::kTiles64Count];
 extern Cell* g_tiles82[ParquetWorkMemory::kTiles82Count];
 
-// Allocates the block (through the page allocator, so its test gate can
-// refuse it) and points every region into it. The track library's set-up
-// (tracks/track_memory.h) calls this and then points its own regions, the
-// shape area at the start of g_tileArea and the cell cursor, into place. Returns 0 on success and 1 when
-// the memory is refused; then every region stays null. A second call after a
-// success keeps the block and returns 0.
-int SetUpParquetWorkMemory();
+// The track canvas of the dashed and soft track drawings: the picture with a
+// margin on every side (large_cell_tracks.h). Null until a set-up succeeds.
+extern Cell* g_trackCanvas;
 
-// Gives the block back and nulls every region. For tests only: the program
-// keeps its block until it ends.
+// The canvas margin for a picture of `side` pixels: 240 up to MAX_PICTURE,
+// then growing in proportion to the side, as the grid's overhang and the
+// tracks' swing do.
+int TrackCanvasMargin(int side);
+// The canvas side for a picture of `side` pixels: side + 2 * TrackCanvasMargin.
+int TrackCanvasSide(int side);
+
+// Bytes of the block (before rounding to the allocation granularity) that
+// pictures of up to `largestSide` pixels need: kBytes up to MAX_PICTURE.
+std::size_t ParquetWorkMemoryBytes(int largestSide);
+
+// The largest picture side the memory set up serves; 0 before a set-up. The
+// drawings draw nothing at a larger side.
+int ParquetWorkMemorySide();
+
+// Allocates the block and the track canvas for pictures of up to
+// `largestSide` pixels (through the page allocator, so its test gate can
+// refuse them) and points every region into them. The track library's set-up
+// (tracks/track_memory.h) calls this and then points its own regions, the
+// shape area at the start of g_tileArea and the cell cursor, into place.
+// Returns 0 on success and 1 when the memory is refused or the side lies
+// outside 1 .. kLargestPictureSide; then every region stays as it was. A
+// second call keeps the memory when it serves `largestSide` already, else
+// replaces it: call it only while no drawing runs.
+int SetUpParquetWorkMemory(int largestSide = MAX_PICTURE);
+
+// Gives the block and the canvas back and nulls every region. For tests
+// only: the program keeps its memory until it ends.
 void ReleaseParquetWorkMemory();
 
 }  // namespace kelvo

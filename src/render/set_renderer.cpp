@@ -206,7 +206,13 @@ SetFrame PrepareSetFrame(DialogState& dialog, std::int32_t frameCounter, double 
 
     frame.width = dialog.m_width;
     frame.height = dialog.m_height;
-    frame.scale = PictureScale(frame.width, frame.height);
+    // On a dense screen the plane follows the window's logical picture, so that
+    // it shows what it shows at scale 1, with more pixels.
+    if (dialog.m_pictureScale != 1.0 && dialog.m_logicalSide > 0) {
+        frame.scale = PictureScale(dialog.m_logicalSide, dialog.m_logicalSide);
+    } else {
+        frame.scale = PictureScale(frame.width, frame.height);
+    }
 
     if (frame.tracks) {
         SetUpTracksFrame(dialog, frame);

@@ -133,6 +133,20 @@ TEST_F(SetFrameTest, GridOf204StartsAtMinus2Point05And2InStepsOf4Over204) {
     EXPECT_EQ(frame.iterationLimit, 32);
 }
 
+// A window at scale 2 draws its 612-pixel picture with 1224 device pixels a
+// side: the same plane as at scale 1, in steps half as large.
+TEST_F(SetFrameTest, AScaledWindowShowsThePlaneOfItsLogicalPicture) {
+    m_dialog.m_pictureScale = 2.0;
+    m_dialog.ResizePicture(612, 612);
+    ASSERT_EQ(m_dialog.m_width, 1224);
+    Select(0, 2.0);
+    const SetFrame frame = PrepareSetFrame(m_dialog, 0, 2.0);
+    EXPECT_EQ(frame.scale, 1.5);
+    EXPECT_DOUBLE_EQ(frame.x0, -3.075);
+    EXPECT_EQ(frame.span, 6.0);
+    EXPECT_NEAR(GridColumnValue(frame, 1) - GridColumnValue(frame, 0), 6.0 / 1224, 1e-15);
+}
+
 TEST_F(SetFrameTest, GridOf612IsScaledBy1Point5) {
     m_dialog.ResizePicture(612, 612);
     Select(0, 2.0);

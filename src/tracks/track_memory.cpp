@@ -31,8 +31,8 @@ int ShapeAreaWords() {
     return g_tileAreaCells / 2;
 }
 
-int SetUpTrackWorkMemory() {
-    if (SetUpParquetWorkMemory() != 0) return 1;
+int SetUpTrackWorkMemory(int largestSide) {
+    if (SetUpParquetWorkMemory(largestSide) != 0) return 1;
     // The tile area starts on an 8-byte boundary, so it holds 64-bit floats.
     // The lists' words begin their life here; the tile drawings reuse the same
     // storage as cells between two starts of a track drawing.

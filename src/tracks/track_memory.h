@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "core/dialog_state.h"
+
 namespace kelvo {
 
 struct TrackCell;
@@ -44,10 +46,11 @@ extern TrackCell* g_cellCursor;
 // 64-bit words from g_shapeArea to the end of the block.
 int ShapeAreaWords();
 
-// Sets up the parquet work memory (SetUpParquetWorkMemory), points the track
-// library's regions into it and the cell cursor at the first cell. Returns 0 on success, 1 when
-// the memory is refused (then the regions stay null).
-int SetUpTrackWorkMemory();
+// Sets up the parquet work memory for pictures of up to `largestSide` pixels
+// (SetUpParquetWorkMemory), points the track library's regions into it and
+// the cell cursor at the first cell. Returns 0 on success, 1 when the memory
+// is refused (then the regions stay as they were).
+int SetUpTrackWorkMemory(int largestSide = MAX_PICTURE);
 
 // Nulls the track regions and the cell cursor and gives the block back. For
 // tests only.

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 
+#include "core/picture_sides.h"
 #include "tracks/track_ports.h"
 
 namespace kelvo {
@@ -253,7 +254,9 @@ inline constexpr std::uint32_t RULE_INSTANT = 0x1000000;
 // 4. The grid
 // ---------------------------------------------------------------------------
 
-inline constexpr int kLargestGridCount = 18;
+// The densest grid is the growing loops' (cells of at most 63 pixels, the
+// border ring included) at the largest picture: 10 a side at 612, 35 at 2160.
+inline constexpr int kLargestGridCount = (kLargestPictureSide - 2 * 32) / 63 + 2;
 inline constexpr int kTrackCellCapacity = kLargestGridCount * kLargestGridCount;
 
 // The cells of drawings 3 to 5. A grid of count by count cells uses the first
