@@ -78,7 +78,11 @@ void LargeSetFrame(benchmark::State& state) {
     SetRowWorkers(kRowWorkersAutomatic);
     state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(LargeSetFrame)->ArgName("side")->Arg(1224)->Arg(kLargestPictureSide)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeSetFrame)
+    ->ArgName("side")
+    ->Arg(1224)
+    ->Arg(kLargestPictureSide)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvo
