@@ -33,9 +33,8 @@ void PicturePresenter::SetPictureRect(const QRect& rect, QColor background, int 
     // The image covers the logical rectangle exactly, whatever the rounding
     // of its device side.
     const int logicalSide = rect.width();
-    m_image.setDevicePixelRatio(logicalSide > 0 && deviceSide > 0
-                                    ? static_cast<double>(deviceSide) / logicalSide
-                                    : 1.0);
+    m_image.setDevicePixelRatio(
+        logicalSide > 0 && deviceSide > 0 ? static_cast<double>(deviceSide) / logicalSide : 1.0);
     m_rect = rect;
 }
 

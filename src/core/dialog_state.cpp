@@ -162,8 +162,7 @@ void DialogState::FitPictureToWindow(SizingRecord& record) {
 }
 
 int DialogState::LogicalSideWithin(int deviceSide) const {
-    int side = m_pictureScale == 1.0 ? deviceSide
-                                     : static_cast<int>(deviceSide / m_pictureScale);
+    int side = m_pictureScale == 1.0 ? deviceSide : static_cast<int>(deviceSide / m_pictureScale);
     while (side > 0 && DeviceSide(side) > deviceSide) --side;
     return side;
 }

@@ -146,9 +146,10 @@ TEST_P(FrameDigestTest, FramesAreAsRecorded) {
 // Recorded from the engine as it drew pictures of at most 612 pixels a side.
 #include "export/frame_digests.inc"
 
-INSTANTIATE_TEST_SUITE_P(
-    UpTo612, FrameDigestTest, ::testing::ValuesIn(kRecordedDigests),
-    [](const ::testing::TestParamInfo<DigestCase>& run) { return NameOf(run.param); });
+INSTANTIATE_TEST_SUITE_P(UpTo612, FrameDigestTest, ::testing::ValuesIn(kRecordedDigests),
+                         [](const ::testing::TestParamInfo<DigestCase>& run) {
+                             return NameOf(run.param);
+                         });
 
 }  // namespace
 }  // namespace kelvo

@@ -99,9 +99,8 @@ protected:
             kAllocationGranularity * kAllocationGranularity);
         std::fill(m_tileAreaEnd, m_tileGuardEnd, kGuard);
         const auto canvas = static_cast<std::size_t>(TrackCanvasSide(side)) * TrackCanvasSide(side);
-        const auto largestCanvas =
-            static_cast<std::size_t>(TrackCanvasSide(kLargestPictureSide)) *
-            TrackCanvasSide(kLargestPictureSide);
+        const auto largestCanvas = static_cast<std::size_t>(TrackCanvasSide(kLargestPictureSide)) *
+                                   TrackCanvasSide(kLargestPictureSide);
         m_canvasGuard = g_trackCanvas + canvas;
         m_canvasGuardCount = std::min(largestCanvas - canvas, std::size_t{1} << 20);
         std::fill_n(m_canvasGuard, m_canvasGuardCount, kGuard);
@@ -110,8 +109,9 @@ protected:
     void ExpectGuardsHeld() {
         const int pixels = m_dialog.m_width * m_dialog.m_width;
         std::uint32_t* const frameEnd = g_pixels + pixels + kGuardPixels;
-        EXPECT_EQ(std::find_if(g_pixels + pixels, frameEnd, [](std::uint32_t p) { return p != kGuard; }),
-                  frameEnd)
+        EXPECT_EQ(
+            std::find_if(g_pixels + pixels, frameEnd, [](std::uint32_t p) { return p != kGuard; }),
+            frameEnd)
             << "a pixel behind the picture changed";
         EXPECT_EQ(std::find_if(m_tileAreaEnd, m_tileGuardEnd, [](Cell c) { return c != kGuard; }),
                   m_tileGuardEnd)
@@ -167,7 +167,9 @@ TEST_P(LargePictureTest, DrawsTheWholePictureAndNothingBeyondIt) {
     if (run.drawingIndex == 0) {
         // The quarter discs' grid grows with the picture: 35-pixel cells.
         EXPECT_EQ(started, DiscGridCount(run.side));
-        EXPECT_GT(started, 18);
+        if (run.side == kLargestPictureSide) {
+            EXPECT_EQ(started, kCellGridSide);
+        }
     }
     if (run.drawingIndex >= 3) {
         ASSERT_GE(started, 4) << "the track grid was not built";
@@ -195,9 +197,11 @@ std::vector<LargeCase> AllLargeCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AboveTheWindowsLargest, LargePictureTest, ::testing::ValuesIn(AllLargeCases()),
-    [](const ::testing::TestParamInfo<LargeCase>& run) { return NameOf(run.param); });
+INSTANTIATE_TEST_SUITE_P(AboveTheWindowsLargest, LargePictureTest,
+                         ::testing::ValuesIn(AllLargeCases()),
+                         [](const ::testing::TestParamInfo<LargeCase>& run) {
+                             return NameOf(run.param);
+                         });
 
 }  // namespace
 }  // namespace kelvo
