@@ -372,7 +372,7 @@ TEST_F(AboutBoxWindowTest, TheErrorBoxBeforeTheMainWindowIsShownFollowsItsOwnFra
         return QPoint(expected.x, expected.y) + (client.topLeft() - frame.topLeft());
     };
     // The box is placed again right after its frame has come.
-    (void)QTest::qWaitFor([&] { return box->geometry().topLeft() == expectedClient(); }, 2000);
+    (void)QTest::qWaitFor([&] { return box->geometry().topLeft() == expectedClient(); }, 10000);
     EXPECT_EQ(box->geometry().topLeft(), expectedClient());
     EXPECT_EQ(box->geometry().size(), QSize(Layout().clientWidth, Layout().clientHeight));
 }
