@@ -29,10 +29,9 @@ constexpr int kIconSide = 32;
 constexpr int kVersionBufferChars = 128;
 // How often and how long a box placed before its frame was known looks for
 // that frame: a window manager frames a window within moments of its mapping,
-// though a busy machine can take seconds, and without a window manager there
-// is no frame to wait for.
+// and without a window manager there is no frame to wait for.
 constexpr int kFrameWaitMilliseconds = 20;
-constexpr int kFrameWaitTicks = 500;
+constexpr int kFrameWaitTicks = 100;
 
 int DefaultRunner(const AboutBoxParams& params) {
     CAboutBox box(params);

@@ -347,9 +347,11 @@ TEST_F(AboutBoxWindowTest, TheFrameIsCentredOnTheParentAndTheClientAreaInsideIt)
     EXPECT_EQ(client.size(), QSize(Layout().clientWidth, Layout().clientHeight));
     // Once the window manager reports the box's own frame, it stands where the
     // layout put it (a busy manager may report it late).
+    const QPoint expectedFrame(expected.x, expected.y);
+    (void)QTest::qWaitFor([&] { return box->frameGeometry().topLeft() == expectedFrame; }, 5000);
     const QRect frame = box->frameGeometry();
     if (frame != client) {
-        EXPECT_EQ(frame.topLeft(), QPoint(expected.x, expected.y));
+        EXPECT_EQ(frame.topLeft(), expectedFrame);
     }
 }
 
