@@ -30,6 +30,12 @@ trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf 
 screen_sum() { import -window root -depth 8 rgb:- 2>/dev/null | md5sum; }
 
 export XDG_RUNTIME_DIR=$runtime
+# Under the leak checker: the Wayland client library and Qt's Wayland platform
+# keep allocations of the display connection until the process ends, as does
+# the session bus library.
+printf 'leak:libwayland-client.so\nleak:libQt6WaylandClient.so\nleak:libdbus-1.so\n' \
+  >"$runtime/leaks.supp"
+export LSAN_OPTIONS="suppressions=$runtime/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # No on-screen keyboard: it would cover the screen whenever the number box
 # takes the focus.
 printf '[input-method]\npath=\n' >"$runtime/weston.ini"
