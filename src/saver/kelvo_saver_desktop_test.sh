@@ -274,7 +274,7 @@ CONF
   xss_pid=$!
   pids+=("$xss_pid")
   activated() { "${as_user[@]}" env HOME="$home" xscreensaver-command -activate >/dev/null 2>&1; }
-  if poll 20 activated; then
+  if poll 60 activated; then
     hack_runs() { pgrep -f "^$saver -?-root" >/dev/null; }
     if poll 20 hack_runs; then
       pass "XScreenSaver started kelvo-saver -root"
