@@ -91,12 +91,15 @@ protected:
         const int pixels = side * side;
         std::fill_n(g_pixels, pixels, kUndrawn);
         std::fill_n(g_pixels + pixels, kGuardPixels, kGuard);
-        // Behind the tile area up to the end of its pages, and behind the
+        // Behind the tile area up to the end of the block the page allocator
+        // gave (the block starts with the first track block; the system aligns
+        // it to its page, not to the allocation granularity), and behind the
         // canvas of this side up to the canvas of the largest.
         m_tileAreaEnd = g_tileArea + g_tileAreaCells;
-        m_tileGuardEnd = reinterpret_cast<Cell*>(
-            (reinterpret_cast<std::uintptr_t>(m_tileAreaEnd) + kAllocationGranularity - 1) /
-            kAllocationGranularity * kAllocationGranularity);
+        const std::size_t blockBytes =
+            (ParquetWorkMemoryBytes(ParquetWorkMemorySide()) + kAllocationGranularity - 1) /
+            kAllocationGranularity * kAllocationGranularity;
+        m_tileGuardEnd = g_trackBlocks[0] + blockBytes / sizeof(Cell);
         std::fill(m_tileAreaEnd, m_tileGuardEnd, kGuard);
         const auto canvas = static_cast<std::size_t>(TrackCanvasSide(side)) * TrackCanvasSide(side);
         const auto largestCanvas = static_cast<std::size_t>(TrackCanvasSide(kLargestPictureSide)) *
