@@ -30,9 +30,10 @@ BENCHMARK(PlainFrame612ByRowWorkers)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// One frame of the orbit tracks of set drawing range(0) (3 to 5, all options
-// at their defaults) at exponent range(1) / 10, the orbits computed by
-// range(2) threads; the plotting stays on the calling thread. With a whole
+// One frame of the orbit tracks of set drawing range(1) (3 to 5, all options
+// at their defaults) at exponent range(2) / 10 on kernel path range(0) (2 AVX2,
+// 3 AVX-512F, as below; a path the processor lacks is skipped), the orbits
+// computed by range(3) threads; the plotting stays on the calling thread. With a whole
 // exponent the orbits are computed one parameter at a time on the calling
 // thread, so 2 workers gain nothing there.
 // On a machine shared with other work the wall-clock time says little about
@@ -47,12 +48,19 @@ double ThreadCpuMilliseconds() {
 }
 
 void TracksFrame612ByRowWorkers(benchmark::State& state) {
+    const auto path = static_cast<KernelPath>(state.range(0));
+    const KernelPath saved = CurrentKernelPath();
+    if (!SetKernelPath(path)) {
+        state.SkipWithError("this processor cannot run the kernel path");
+        return;
+    }
+    state.SetLabel(KernelPathName(path));
     DialogState& dialog = BenchmarkDialog();
-    dialog.m_mode = static_cast<std::uint32_t>(state.range(0)) |
-                    KindOfDrawing(static_cast<std::uint32_t>(state.range(0)));
+    dialog.m_mode = static_cast<std::uint32_t>(state.range(1)) |
+                    KindOfDrawing(static_cast<std::uint32_t>(state.range(1)));
     dialog.m_number = 1;
-    const double exponent = static_cast<double>(state.range(1)) / 10;
-    SetRowWorkers(static_cast<int>(state.range(2)));
+    const double exponent = static_cast<double>(state.range(2)) / 10;
+    SetRowWorkers(static_cast<int>(state.range(3)));
     double threadMilliseconds = 0;
     for (auto _ : state) {
         const double before = ThreadCpuMilliseconds();
@@ -61,12 +69,13 @@ void TracksFrame612ByRowWorkers(benchmark::State& state) {
         benchmark::DoNotOptimize(g_pixels[kLargestSide * kLargestSide / 2]);
     }
     SetRowWorkers(kRowWorkersAutomatic);
+    SetKernelPath(saved);
     state.counters["render_thread_ms"] =
         benchmark::Counter(threadMilliseconds / static_cast<double>(state.iterations()));
 }
 BENCHMARK(TracksFrame612ByRowWorkers)
-    ->ArgNames({"drawing", "exponent_x10", "row_workers"})
-    ->ArgsProduct({{3, 4, 5}, {25, 30}, {1, 2}})
+    ->ArgNames({"path", "drawing", "exponent_x10", "row_workers"})
+    ->ArgsProduct({{2, 3}, {3, 4, 5}, {25, 30}, {1, 2}})
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
