@@ -19,9 +19,8 @@
 #include <optional>
 #include <string_view>
 
+#include "model/command_line_words.h"
 #include "model/dialog_text.h"
-#include "model/menu_model.h"
-#include "model/system_menu.h"
 #include "core/mode.h"
 #include "render/render_thread.h"
 #include "render/set_renderer.h"
@@ -33,48 +32,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // 1. Names and limits
 // ---------------------------------------------------------------------------
-
-// An option of the menu by the name the command line gives it. The name says
-// what the option does when it is on; `column` is its place in the window's
-// enable table (system_menu.h), which decides for which drawings it exists.
-struct OptionName {
-    std::string_view name;
-    std::uint32_t bit;
-    int column;
-};
-
-// The set view: the second radio item "Real tracks", and the three check items
-// "Low resolution", "Low depth" and "Low interpolations" unchecked.
-constexpr std::array<OptionName, 4> kSetOptionNames = {{
-    {"real-tracks", MODE_OPT_RADIO, 1},
-    {"high-resolution", MODE_OPT_A, 2},
-    {"high-depth", MODE_OPT_B, 3},
-    {"high-interpolations", MODE_OPT_C, 4},
-}};
-
-// The parquet view: the second radio item "Alternate colors", and the three
-// check items "Disable fly", "Disable linear" and "Disable big circle" unchecked.
-constexpr std::array<OptionName, 4> kParquetOptionNames = {{
-    {"alternate-colors", MODE_OPT_RADIO, 1},
-    {"fly", MODE_OPT_A, 2},
-    {"linear", MODE_OPT_B, 3},
-    {"big-circle", MODE_OPT_C, 4},
-}};
-
-const std::array<OptionName, 4>& OptionNamesOf(ExportView view) {
-    return view == ExportView::Set ? kSetOptionNames : kParquetOptionNames;
-}
-
-std::string ViewName(ExportView view) { return view == ExportView::Set ? "set" : "parquet"; }
-
-std::string OptionNameList(ExportView view) {
-    std::string list;
-    for (const OptionName& option : OptionNamesOf(view)) {
-        if (!list.empty()) list += ", ";
-        list += option.name;
-    }
-    return list;
-}
 
 // The flags in the order their values are checked.
 enum Flag { kView, kDrawing, kSize, kFrames, kNumber, kOptions, kStart, kSeed, kOut, kStream, kFlagCount };
@@ -89,16 +46,6 @@ std::optional<int> FlagOf(std::string_view name) {
     return std::nullopt;
 }
 
-std::string Quoted(std::string_view text) {
-    // Appended piece by piece: "'" + std::string(...) trips GCC 12's -Wrestrict
-    // at -O3 with a false alarm.
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '\'';
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
 
 // ---------------------------------------------------------------------------
 // 2. Number reading
@@ -134,37 +81,6 @@ std::optional<double> ReadFinite(std::string_view text) {
 // ---------------------------------------------------------------------------
 // 3. Checks
 // ---------------------------------------------------------------------------
-
-// The option bits of a comma list, or an error.
-std::string ReadOptionList(std::string_view list, ExportView view, int drawingIndex,
-                           std::uint32_t& bits) {
-    bits = 0;
-    if (list.empty()) return {};
-    const bool parquet = view == ExportView::Parquet;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', begin);
-        const std::string_view name =
-            list.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin);
-        if (name.empty()) return "empty option name in " + Quoted(list);
-        const OptionName* found = nullptr;
-        for (const OptionName& option : OptionNamesOf(view)) {
-            if (option.name == name) found = &option;
-        }
-        if (found == nullptr) {
-            return "unknown option " + Quoted(name) + " for the " + ViewName(view) +
-                   " view: use " + OptionNameList(view);
-        }
-        // The window grays what a drawing does not read; it cannot be chosen there.
-        if (OptionEnableState(parquet, drawingIndex, found->column) != MenuEnable::Enabled) {
-            return "option " + Quoted(name) + " has no effect on drawing " +
-                   std::to_string(drawingIndex + 1) + " of the " + ViewName(view) + " view";
-        }
-        bits |= found->bit;
-        if (comma == std::string_view::npos) return {};
-        begin = comma + 1;
-    }
-}
 
 // Checks the values given (`given[flag]` is null for a flag not given) in the
 // order of the flags and fills `settings`; returns the first error.
@@ -207,7 +123,7 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
     const std::optional<int> frames = ReadWholeIn(*given[kFrames], 1, mostFrames);
     if (!frames) {
         return "frames must be a whole number from 1 to " + std::to_string(mostFrames) + " in the " +
-               ViewName(settings.view) + " view, not " + Quoted(*given[kFrames]);
+               ViewName(settings.view == ExportView::Parquet) + " view, not " + Quoted(*given[kFrames]);
     }
     settings.frames = *frames;
 
@@ -224,7 +140,8 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
 
     if (given[kOptions]) {
         std::string error =
-            ReadOptionList(*given[kOptions], settings.view, settings.drawingIndex, settings.options);
+            ReadOptionNames(*given[kOptions], settings.view == ExportView::Parquet,
+                            settings.drawingIndex, settings.options);
         if (!error.empty()) return error;
     }
 

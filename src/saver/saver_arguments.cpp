@@ -8,51 +8,11 @@
 #include <array>
 #include <charconv>
 
-#include "core/mode.h"
-#include "model/menu_model.h"
-#include "model/system_menu.h"
+#include "model/command_line_words.h"
 
 namespace kelvo {
 
 namespace {
-
-// A menu option by the name the command line gives it, as kelvo-export names
-// them. `column` is its place in the window's enable table (system_menu.h),
-// which decides for which drawings it exists.
-struct OptionName {
-    std::string_view name;
-    std::uint32_t bit;
-    int column;
-};
-
-constexpr std::array<OptionName, 4> kSetOptionNames = {{
-    {"real-tracks", MODE_OPT_RADIO, 1},
-    {"high-resolution", MODE_OPT_A, 2},
-    {"high-depth", MODE_OPT_B, 3},
-    {"high-interpolations", MODE_OPT_C, 4},
-}};
-
-constexpr std::array<OptionName, 4> kParquetOptionNames = {{
-    {"alternate-colors", MODE_OPT_RADIO, 1},
-    {"fly", MODE_OPT_A, 2},
-    {"linear", MODE_OPT_B, 3},
-    {"big-circle", MODE_OPT_C, 4},
-}};
-
-const std::array<OptionName, 4>& OptionNamesOf(SaverView view) {
-    return view == SaverView::Set ? kSetOptionNames : kParquetOptionNames;
-}
-
-std::string ViewName(SaverView view) { return view == SaverView::Set ? "set" : "parquet"; }
-
-std::string Quoted(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '\'';
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
 
 // The long options, each with the value it takes ("" for a flag).
 struct LongOption {
@@ -99,42 +59,6 @@ std::vector<std::string> WithDoubleDashes(const std::vector<std::string>& argume
         mapped.push_back(std::move(spelled));
     }
     return mapped;
-}
-
-// The option bits of a comma list, or an error.
-std::string ReadOptionList(std::string_view list, SaverView view, int drawingIndex,
-                           std::uint32_t& bits) {
-    bits = 0;
-    if (list.empty()) return {};
-    const bool parquet = view == SaverView::Parquet;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', begin);
-        const std::string_view name = list.substr(
-            begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin);
-        if (name.empty()) return "empty option name in " + Quoted(list);
-        const OptionName* found = nullptr;
-        for (const OptionName& option : OptionNamesOf(view)) {
-            if (option.name == name) found = &option;
-        }
-        if (found == nullptr) {
-            std::string known;
-            for (const OptionName& option : OptionNamesOf(view)) {
-                if (!known.empty()) known += ", ";
-                known += option.name;
-            }
-            return "unknown option " + Quoted(name) + " for the " + ViewName(view) +
-                   " view: use " + known;
-        }
-        // The window grays what a drawing does not read; it cannot be chosen there.
-        if (OptionEnableState(parquet, drawingIndex, found->column) != MenuEnable::Enabled) {
-            return "option " + Quoted(name) + " has no effect on drawing " +
-                   std::to_string(drawingIndex + 1) + " of the " + ViewName(view) + " view";
-        }
-        bits |= found->bit;
-        if (comma == std::string_view::npos) return {};
-        begin = comma + 1;
-    }
 }
 
 // CLI11's messages can span lines; the program reports one line.
@@ -259,7 +183,8 @@ SaverArguments ReadSaverArguments(const std::vector<std::string>& arguments,
     }
     settings.drawingIndex = number - 1;
     if (options) {
-        result.error = ReadOptionList(*options, settings.view, settings.drawingIndex, settings.options);
+        result.error = ReadOptionNames(*options, settings.view == SaverView::Parquet, settings.drawingIndex,
+                                       settings.options);
     }
     return result;
 }
