@@ -1,6 +1,6 @@
-# What the desktop tests of the program share: the count of failed checks,
-# the processes to end on exit, waiting for a state, and reading the screen.
-# Sourced by kelvo_desktop_test.sh and kelvo_wayland_test.sh; a test sets
+# What the desktop tests share: the count of failed checks, the processes to
+# end on exit, waiting for a state, and reading the screen. Sourced by the
+# desktop tests of kelvo (src/app) and kelvo-saver (src/saver); a test sets
 # `shot_prefix` to name the screenshots it keeps of failures.
 
 failures=0

@@ -33,7 +33,7 @@ within() { # a b tolerance
   ((difference <= $3 && -difference <= $3))
 }
 
-source "$(dirname "$0")/desktop_test_support.sh"
+source "$(dirname "$0")/../../scripts/desktop_test_support.sh"
 
 # ---- What the X server says -------------------------------------------------
 

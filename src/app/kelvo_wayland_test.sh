@@ -20,7 +20,7 @@ if [[ -z ${KELVO_WAYLAND_DISPLAY:-} ]]; then
 fi
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
-source "$(dirname "$0")/desktop_test_support.sh"
+source "$(dirname "$0")/../../scripts/desktop_test_support.sh"
 shot_prefix=wayland-fail
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
