@@ -25,8 +25,8 @@ if [[ -z ${KELVO_SAVER_DISPLAY:-} ]]; then
 fi
 unset XSCREENSAVER_WINDOW
 
-failures=0
-pids=()
+source "$(dirname "$0")/../../scripts/desktop_test_support.sh"
+shot_prefix=saver-fail
 work=$(mktemp -d)
 chmod 755 "$work"
 cleanup() {
@@ -34,23 +34,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $* (at ${SECONDS}s)"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $* (at ${SECONDS}s)"; }
-
-# Runs the command until it succeeds, every 0.2 s, for at most $1 seconds.
-poll() {
-  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
-  shift
-  while true; do
-    if "$@"; then return 0; fi
-    ((${EPOCHREALTIME/./} < deadline)) || return 1
-    sleep 0.2
-  done
-}
 
 # The number of colours in a region of the screen: WIDTHxHEIGHT+X+Y.
 colours() { import -window root -crop "$1" +repage png:- 2>/dev/null | identify -format "%k" -; }
@@ -95,8 +78,8 @@ if "$saver" --help | grep -q -- "--window-id"; then pass "--help shows the optio
 "$saver" -root --seconds 60 &
 root_pid=$!
 pids+=("$root_pid")
-# 1024 x 768: the picture is 612 pixels square, centred at (206, 78).
-picture_area="612x612+206+78"
+# 1024 x 768: the picture fills the screen's height, 768 pixels square at (128, 0).
+picture_area="768x768+128+0"
 # A screenshot that shows a picture and differs from $1 (none: any picture).
 new_picture() {
   import -window root "$work/root-2.png"
@@ -117,8 +100,8 @@ if poll 150 new_picture; then
   else
     fail "the root window's picture does not move"
   fi
-  # Black around the centred picture.
-  if [[ $(colours "200x768+0+0") -eq 1 && $(colours "1024x70+0+0") -eq 1 ]]; then
+  # Black beside the centred picture.
+  if [[ $(colours "128x768+0+0") -eq 1 && $(colours "128x768+896+0") -eq 1 ]]; then
     pass "the root window is black around the picture"
   else
     fail "the area around the picture is not plain black"

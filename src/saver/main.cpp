@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/picture_sides.h"
 #include "platform/tick_clock.h"
 #include "saver/picture_fit.h"
 #include "saver/saver_arguments.h"
@@ -334,9 +335,10 @@ public:
         m_target.height = height;
     }
     const PictureFit& Fit() const { return m_fit; }
-    // The picture's place for the engine's side at the window's size.
-    void Place(int side) {
-        m_fit = FitPicture(m_target.width, m_target.height, LargestEngineSide(), kSmallestSaverSide);
+    // The picture's place for the engine's side at the window's size, with
+    // the engine's largest side.
+    void Place(int side, int largestSide) {
+        m_fit = FitPicture(m_target.width, m_target.height, largestSide, kSmallestSaverSide);
         if (m_fit.side != side) {
             // The engine drew a smaller picture than asked (memory): shown as it is.
             m_fit.side = side;
@@ -468,7 +470,7 @@ private:
                      configure.height != m_screen->Window().height)) {
                     m_screen->Resized(configure.width, configure.height);
                     const PictureFit fit = FitPicture(configure.width, configure.height,
-                                                      LargestEngineSide(), kSmallestSaverSide);
+                                                      m_engine.LargestSide(), kSmallestSaverSide);
                     m_engine.Resize(fit.side);
                     Redraw();
                 }
@@ -515,7 +517,7 @@ private:
 
     // The whole window again: black borders and every row of the picture.
     void Redraw() {
-        m_screen->Place(m_engine.Side());
+        m_screen->Place(m_engine.Side(), m_engine.LargestSide());
         m_screen->FillBorders();
         m_engine.Picture().MarkAllChanged();
         m_screen->ShowChanges(m_engine.Picture());
@@ -593,15 +595,21 @@ int main(int argc, char** argv) {
     }
 
     Screen shown(connection, target);
-    const PictureFit fit = FitPicture(target.width, target.height, LargestEngineSide(), kSmallestSaverSide);
+    // Memory for the largest picture this screen can need: its shorter side,
+    // or the window's when that is larger (an own window on a screen that
+    // grows later shows its picture enlarged).
+    const int screenSide = std::min<int>(screen->width_in_pixels, screen->height_in_pixels);
+    const int largestSide = std::min(kLargestPictureSide,
+                                     std::max(screenSide, std::min(target.width, target.height)));
+    const PictureFit fit = FitPicture(target.width, target.height, largestSide, kSmallestSaverSide);
     SaverEngine engine;
-    if (!engine.Start(fit.side)) {
+    if (!engine.Start(fit.side, largestSide)) {
         ReportError("no memory for a picture of " + std::to_string(fit.side) + " x " +
                     std::to_string(fit.side));
         xcb_disconnect(connection);
         return kCannotRun;
     }
-    shown.Place(engine.Side());
+    shown.Place(engine.Side(), engine.LargestSide());
     shown.FillBorders();
     xcb_flush(connection);
 

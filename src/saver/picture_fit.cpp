@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "core/dialog_state.h"
-
 namespace kelvo {
-
-int LargestEngineSide() { return MAX_PICTURE; }
 
 PictureFit FitPicture(int width, int height, int largestSide, int smallestSide) {
     PictureFit fit;

@@ -14,8 +14,6 @@
 
 namespace kelvo {
 
-// The largest side the engine draws; everything here follows it.
-int LargestEngineSide();
 // The smallest side its drawings are made for; a smaller window shows the
 // middle of a picture of this side.
 inline constexpr int kSmallestSaverSide = 134;

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/dialog_state.h"
+#include <algorithm>
+#include <string>
 
 namespace kelvo {
 namespace {
-
-TEST(PictureFitTest, TheEnginesLargestSideIsTheFrameBuffersLimit) {
-    EXPECT_EQ(LargestEngineSide(), MAX_PICTURE);
-}
 
 struct FitCase {
     int width, height, largest;
@@ -41,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{7680, 4320, 2160, {2160, 2, 1680, 0}},
         // Smaller than the drawings are made for: the middle of the smallest picture.
         FitCase{100, 80, 612, {134, 1, -17, -27}},
-        FitCase{0, 0, 612, {134, 1, -67, -67}}));
+        FitCase{0, 0, 612, {134, 1, -67, -67}}),
+    [](const ::testing::TestParamInfo<FitCase>& run) {
+        return "Window" + std::to_string(run.param.width) + "x" +
+               std::to_string(run.param.height) + "Largest" + std::to_string(run.param.largest);
+    });
 
 TEST(PictureFitTest, NeverLargerThanTheWindowOnceTheWindowHoldsTheSmallestPicture) {
     for (int width = kSmallestSaverSide; width < 3000; width += 37) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/mode.h"
+#include "core/picture_sides.h"
 #include "core/render_link.h"
 #include "model/picture_copy.h"
-#include "saver/picture_fit.h"
 #include "tracks/track_memory.h"
 
 namespace kelvo {
@@ -70,15 +70,29 @@ int SaverPicture::Side() const {
 
 SaverEngine::~SaverEngine() { Exit(); }
 
-bool SaverEngine::Start(int side) {
-    if (SetUpTrackWorkMemory() != 0) return false;
+namespace {
+
+// The drawings' memory and the frame buffer for pictures of up to side x side.
+bool ReserveFor(DialogState& dialog, int side) {
+    return SetUpTrackWorkMemory(side) == 0 && dialog.ReserveFrameBuffer(side * side) == 0;
+}
+
+}  // namespace
+
+bool SaverEngine::Start(int side, int largestSide) {
     // The largest picture's memory at once, as the window reserves it at
-    // start-up: a change of size later allocates nothing.
-    const int largest = LargestEngineSide();
-    if (m_dialog.ReserveFrameBuffer(largest * largest) != 0) return false;
+    // start-up: a change of size later allocates nothing. A screen whose
+    // pictures the system cannot hold gets the window's largest, which the
+    // caller shows enlarged.
+    m_largestSide = std::clamp(largestSide, MAX_PICTURE, kLargestPictureSide);
+    if (!ReserveFor(m_dialog, m_largestSide)) {
+        m_largestSide = MAX_PICTURE;
+        if (!ReserveFor(m_dialog, m_largestSide)) return false;
+    }
     ResetRenderLink();
     m_dialog.m_mode = MODE_READY;
     m_dialog.m_presenter = &m_picture;
+    side = std::min(side, m_largestSide);
     m_dialog.ResizePicture(side, side);
     m_picture.Reset(m_dialog.m_picRect, m_dialog.m_width);
     if (!m_thread.Start(m_dialog)) return false;
@@ -111,6 +125,7 @@ void SaverEngine::ApplyHalfway(const HalfwayChange& change) {
 }
 
 void SaverEngine::Resize(int side) {
+    side = std::min(side, m_largestSide);
     if (side == m_dialog.m_width) return;
     const bool wasRunning = m_running;
     if (m_running) StopRendering();

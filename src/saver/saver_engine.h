@@ -64,18 +64,20 @@ public:
     SaverEngine& operator=(const SaverEngine&) = delete;
     ~SaverEngine();
 
-    // Makes the memory for the largest picture and the drawings, sizes the
-    // picture to side x side and starts the render thread at a lowered
+    // Makes the memory for pictures of up to largestSide x largestSide (at
+    // least the window's largest, at most the engine's; the window's largest
+    // alone when the system refuses more), sizes the picture to side x side
+    // (at most the largest reserved) and starts the render thread at a lowered
     // priority; false when memory or the thread was refused.
-    bool Start(int side);
+    bool Start(int side, int largestSide);
     // Stops what runs and starts `stop` afresh: its drawing, options, number,
     // clock and, in the set view, its first exponent.
     void Begin(const TourStop& stop);
     // The stop's change halfway through, made to the running drawing as the
     // demonstration makes it: in the mode word directly, or as a skip request.
     void ApplyHalfway(const HalfwayChange& change);
-    // A new picture side: the run stops, the picture is sized again and the
-    // drawing starts afresh at the new size.
+    // A new picture side (at most LargestSide()): the run stops, the picture
+    // is sized again and the drawing starts afresh at the new size.
     void Resize(int side);
     // The 25 ms clock tick: publishes the time and wakes a due pacing wait.
     void Tick(std::uint32_t nowMs);
@@ -88,6 +90,8 @@ public:
     // The side the picture really has (smaller than asked only when memory
     // was refused).
     int Side() const { return m_dialog.m_width; }
+    // The largest side the memory reserved at Start holds.
+    int LargestSide() const { return m_largestSide; }
     SaverPicture& Picture() { return m_picture; }
     const DialogState& Dialog() const { return m_dialog; }
 
@@ -96,6 +100,7 @@ private:
     SaverPicture m_picture;
     RenderThread m_thread;
     bool m_running = false;
+    int m_largestSide = 0;
 };
 
 }  // namespace kelvo

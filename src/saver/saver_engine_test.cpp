@@ -9,6 +9,7 @@
 
 #include "core/mode.h"
 #include "core/render_link.h"
+#include "platform/page_allocation.h"
 #include "platform/tick_clock.h"
 
 namespace kelvo {
@@ -101,7 +102,7 @@ protected:
 };
 
 TEST_F(SaverEngineTest, AParquetDrawingAnimatesWithThePacedRenderThread) {
-    ASSERT_TRUE(engine.Start(200));
+    ASSERT_TRUE(engine.Start(200, 200));
     EXPECT_EQ(engine.Side(), 200);
     engine.Begin(ParquetStop(0));
     // The picture fills with the drawing's colours and keeps changing.
@@ -117,7 +118,7 @@ TEST_F(SaverEngineTest, AParquetDrawingAnimatesWithThePacedRenderThread) {
 }
 
 TEST_F(SaverEngineTest, BeginSetsTheStopsModeNumberExponentAndClock) {
-    ASSERT_TRUE(engine.Start(160));
+    ASSERT_TRUE(engine.Start(160, 160));
     TourStop stop;
     stop.drawingIndex = 4;
     stop.options = MODE_OPT_B;
@@ -141,7 +142,7 @@ TEST_F(SaverEngineTest, BeginSetsTheStopsModeNumberExponentAndClock) {
 }
 
 TEST_F(SaverEngineTest, HalfwayChangesReachTheRunningDrawing) {
-    ASSERT_TRUE(engine.Start(160));
+    ASSERT_TRUE(engine.Start(160, 160));
     engine.Begin(ParquetStop(0));
     HalfwayChange change;
     change.toggleOptions = MODE_OPT_RADIO;
@@ -157,7 +158,7 @@ TEST_F(SaverEngineTest, HalfwayChangesReachTheRunningDrawing) {
 }
 
 TEST_F(SaverEngineTest, ResizeRestartsTheDrawingAtTheNewSide) {
-    ASSERT_TRUE(engine.Start(300));
+    ASSERT_TRUE(engine.Start(300, 300));
     engine.Begin(ParquetStop(2));
     ASSERT_TRUE(TickUntil(engine, [&] {
         const std::optional<Taken> taken = TakeChanges(engine.Picture());
@@ -176,8 +177,34 @@ TEST_F(SaverEngineTest, ResizeRestartsTheDrawingAtTheNewSide) {
     EXPECT_FALSE(engine.RunEnded());
 }
 
+TEST_F(SaverEngineTest, DrawsAPictureAsLargeAsTheScreenNeeds) {
+    ASSERT_TRUE(engine.Start(1080, 1080));
+    EXPECT_EQ(engine.LargestSide(), 1080);
+    EXPECT_EQ(engine.Side(), 1080);
+    engine.Begin(ParquetStop(2));
+    std::optional<Taken> taken;
+    ASSERT_TRUE(TickUntil(engine, [&] {
+        taken = TakeChanges(engine.Picture());
+        return taken && taken->colours.size() > 2;
+    }, 20.0));
+    EXPECT_EQ(taken->side, 1080);
+    // A window grown past the memory reserved keeps the largest picture.
+    engine.Resize(1500);
+    EXPECT_EQ(engine.Side(), 1080);
+}
+
+TEST_F(SaverEngineTest, FallsBackToTheWindowsLargestPictureWhenMemoryIsRefused) {
+    // Blocks of a 612 picture pass; those of a 2160 one do not.
+    SetPageAllocationGate([](std::size_t bytes) { return bytes <= std::size_t{8} << 20; });
+    const bool started = engine.Start(2160, 2160);
+    SetPageAllocationGate({});
+    ASSERT_TRUE(started);
+    EXPECT_EQ(engine.LargestSide(), MAX_PICTURE);
+    EXPECT_EQ(engine.Side(), MAX_PICTURE);
+}
+
 TEST_F(SaverEngineTest, ExitEndsTheThreadPromptlyWhileItRuns) {
-    ASSERT_TRUE(engine.Start(612));
+    ASSERT_TRUE(engine.Start(612, 612));
     TourStop stop;  // the set view's first drawing: long frames
     engine.Begin(stop);
     ASSERT_TRUE(TickUntil(engine, [&] { return TakeChanges(engine.Picture()).has_value(); }, 10.0));
