@@ -22,7 +22,7 @@
 #include "infowin/info_boxes.h"
 #include "kelvo_resources.h"
 #include "platform/system_colors.h"
-#include "tracks/track_memory.h"
+#include "render/render_thread.h"
 
 namespace kelvo {
 
@@ -215,7 +215,7 @@ bool CKelvoDlg::OnInitDialog() {
 
     SetButtonFaceColorRef(ColorRefOf(palette().color(QPalette::Button)));
     m_largestDeviceSide = LargestDevicePictureSide();
-    if (SetUpTrackWorkMemory(m_largestDeviceSide) != 0 ||
+    if (ReserveDrawingMemory(m_largestDeviceSide) != 0 ||
         ReserveFrameBuffer(kStartFramePixels) == 1) {
         ShowMessageBox(QString::fromLatin1(kNoMemoryMessage));
         done(-1);

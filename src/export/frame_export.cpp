@@ -5,6 +5,7 @@
 #include "model/picture_copy.h"
 #include "core/mode.h"
 #include "core/render_link.h"
+#include "render/orbit_tracks.h"
 #include "render/render_thread.h"
 #include "render/row_pool.h"
 #include "render/set_renderer.h"
@@ -79,9 +80,12 @@ ExportEnd ExportParquetFrames(DialogState& dialog, WindowPicture& picture, int f
 
 ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
     const bool parquet = settings.view == ExportView::Parquet;
-    // The window sets the work memory up before anything is drawn, for the
-    // largest picture it will draw.
-    if (parquet && SetUpTrackWorkMemory(settings.side) != 0) return ExportEnd::NoMemory;
+    // The window sets the drawings' memory up before anything is drawn, for
+    // the largest picture it will draw; the export needs its view's part.
+    if (parquet ? SetUpTrackWorkMemory(settings.side) != 0
+                : ReserveOrbitTrackMemory(settings.side) != 0) {
+        return ExportEnd::NoMemory;
+    }
 
     DialogState dialog;
     const int side = settings.side;

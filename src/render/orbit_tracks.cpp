@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "core/mode.h"
@@ -53,10 +54,20 @@ std::int32_t PictureArea(const SetFrame& frame) { return frame.width * frame.hei
 // which costs no more than the entries would have.
 class WrittenPixels {
 public:
-    void Reserve(std::int32_t area) {
+    // Gives the storage back; nothing is known until the next Reserve.
+    void Release() {
+        m_indexes = std::vector<std::int32_t>();
+        m_limit = 0;
+        m_overflowed = true;
+    }
+    // Room for a picture of `area` pixels, the list left as it is.
+    void MakeRoom(std::int32_t area) {
         const auto capacity = static_cast<std::size_t>(area);
         if (m_indexes.capacity() < capacity) m_indexes.reserve(capacity);
-        m_limit = capacity;
+    }
+    void Reserve(std::int32_t area) {
+        MakeRoom(area);
+        m_limit = static_cast<std::size_t>(area);
         Forget();
     }
     void Forget() {
@@ -72,6 +83,7 @@ public:
     }
     bool Overflowed() const { return m_overflowed; }
     const std::vector<std::int32_t>& Indexes() const { return m_indexes; }
+    std::size_t Bytes() const { return m_indexes.capacity() * sizeof(std::int32_t); }
 
 private:
     std::vector<std::int32_t> m_indexes;
@@ -102,44 +114,56 @@ void PutProgressMark(const SetFrame& frame, std::int32_t row) {
 
 std::int32_t TracksHoldIntervals(std::int32_t drawing) { return drawing == 3 ? 40 : 20; }
 
+TrackGridSettings TrackGridSettingsFor(std::int32_t drawing, std::uint32_t mode, double exponent) {
+    // Each bit is set while its menu item ("Low resolution", "Low depth",
+    // "Low interpolations") is unchecked, so a set bit asks for the finer
+    // grid, the deeper orbit or more sub-steps.
+    const bool highResolution = (mode & MODE_OPT_A) != 0;
+    const bool highDepth = (mode & MODE_OPT_B) != 0;
+    const bool highInterpolations = (mode & MODE_OPT_C) != 0;
+    TrackGridSettings settings;
+    switch (drawing) {
+        case 4:
+            settings.gridFactor = highResolution ? 8 : 1;
+            settings.iterationLimit = highDepth ? 8 : 6;
+            settings.span = kSquareSpan;
+            settings.viewFactor = kDashViewFactor;
+            break;
+        case 5:
+            settings.gridFactor = highResolution ? 5 : 2;
+            settings.iterationLimit = highDepth ? 5 : 3;
+            settings.subSteps = highInterpolations ? 16 : 8;
+            settings.span = kSoftSpan;
+            settings.viewFactor = kDashViewFactor;
+            break;
+        default:
+            settings.gridFactor = highResolution ? 4 : 1;
+            settings.iterationLimit = highDepth ? 24 : 16;
+            if (exponent < 1.9999) settings.iterationLimit *= 2;
+            settings.span = kSquareSpan;
+            break;
+    }
+    return settings;
+}
+
 void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
     g_nextDueTick = DueAfter(g_nowTick.load(), 1);
     dialog.m_value = frame.exponent;
 
     // The option bits are read once here; a change during the frame counts
-    // from the next frame set-up on. Each bit is set while its menu item
-    // ("Low resolution", "Low depth", "Low interpolations") is unchecked, so
-    // a set bit asks for the finer grid, the deeper orbit or more sub-steps.
+    // from the next frame set-up on.
     const std::uint32_t mode = dialog.m_mode.load();
-    const bool highResolution = (mode & MODE_OPT_A) != 0;
-    const bool highDepth = (mode & MODE_OPT_B) != 0;
-    const bool highInterpolations = (mode & MODE_OPT_C) != 0;
-    double viewFactor = frame.scale;
-    frame.subSteps = 0;
-    switch (frame.drawing) {
-        case 4:
-            frame.gridFactor = highResolution ? 8 : 1;
-            frame.iterationLimit = highDepth ? 8 : 6;
-            frame.span = kSquareSpan;
-            viewFactor = kDashViewFactor * frame.scale;
-            break;
-        case 5:
-            frame.gridFactor = highResolution ? 5 : 2;
-            frame.iterationLimit = highDepth ? 5 : 3;
-            frame.subSteps = highInterpolations ? 16 : 8;
-            frame.span = kSoftSpan;
-            viewFactor = kDashViewFactor * frame.scale;
-            for (std::int32_t j = 0; j <= frame.subSteps; ++j) {
-                const auto level = static_cast<std::uint32_t>(j * 128 / frame.subSteps + 127);
-                g_rampColors[j] = (level << 16) | (level << 8) | (level - 70);
-            }
-            break;
-        default:
-            frame.gridFactor = highResolution ? 4 : 1;
-            frame.iterationLimit = highDepth ? 24 : 16;
-            if (frame.exponent < 1.9999) frame.iterationLimit *= 2;
-            frame.span = kSquareSpan;
-            break;
+    const TrackGridSettings settings = TrackGridSettingsFor(frame.drawing, mode, frame.exponent);
+    frame.gridFactor = settings.gridFactor;
+    frame.iterationLimit = settings.iterationLimit;
+    frame.subSteps = settings.subSteps;
+    frame.span = settings.span;
+    const double viewFactor = settings.viewFactor * frame.scale;
+    if (frame.drawing == 5) {
+        for (std::int32_t j = 0; j <= frame.subSteps; ++j) {
+            const auto level = static_cast<std::uint32_t>(j * 128 / frame.subSteps + 127);
+            g_rampColors[j] = (level << 16) | (level << 8) | (level - 70);
+        }
     }
     g_gridFactor = frame.gridFactor;
     g_subSteps = frame.subSteps;
@@ -507,6 +531,22 @@ public:
         m_open = false;
     }
 
+    // Gives the storage back. No row may be open.
+    void Release() {
+        m_parameters = std::vector<Complex>();
+        m_escapes = std::vector<Escape>();
+        m_orbits = std::vector<Complex>();
+        m_images = std::vector<Complex>();
+        m_ready.reset();
+        m_readyCapacity = 0;
+    }
+
+    std::size_t Bytes() const {
+        return m_parameters.capacity() * sizeof(Complex) + m_escapes.capacity() * sizeof(Escape) +
+               (m_orbits.capacity() + m_images.capacity()) * sizeof(Complex) +
+               m_readyCapacity * sizeof(std::atomic<std::uint64_t>);
+    }
+
     bool IsOpenFor(std::int32_t row) const { return m_open && m_openRow == row; }
     std::int32_t BatchSize() const { return m_batchSize; }
     std::int32_t BatchCount() const { return m_batchCount; }
@@ -707,6 +747,38 @@ bool PlotOpenRow(const SetFrame& frame) {
 }
 
 }  // namespace
+
+int ReserveOrbitTrackMemory(int largestSide) {
+    try {
+        g_writtenPixels.MakeRoom(largestSide * largestSide);
+        // Every option on gives each drawing its finest grid and longest
+        // orbits; an exponent below 2 doubles drawing 3's.
+        constexpr std::uint32_t kAllOptions = MODE_OPT_A | MODE_OPT_B | MODE_OPT_C;
+        for (const std::int32_t drawing : {3, 4, 5}) {
+            const TrackGridSettings settings = TrackGridSettingsFor(drawing, kAllOptions, 1.0);
+            SetFrame frame;
+            frame.drawing = drawing;
+            frame.width = frame.height = largestSide;
+            frame.gridFactor = settings.gridFactor;
+            frame.iterationLimit = settings.iterationLimit;
+            frame.subSteps = settings.subSteps;
+            frame.columns = settings.gridFactor * largestSide;
+            frame.rows = frame.columns;
+            ReserveTrackRowOrbits(frame);
+        }
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return 0;
+}
+
+std::size_t OrbitTrackMemoryBytes() { return g_writtenPixels.Bytes() + g_rowOrbits.Bytes(); }
+
+void ReleaseOrbitTrackMemory() {
+    g_rowOrbits.Close(true);
+    g_rowOrbits.Release();
+    g_writtenPixels.Release();
+}
 
 void OpenTrackRow(const SetFrame& frame, std::int32_t row) {
     const KernelPath path = CurrentKernelPath();

@@ -15,6 +15,7 @@
 // - Plot positions are clipped here: only positions with 0 <= x < W and
 //   1 <= y <= H - 1 are ever written; row 0 holds the progress marks.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/dialog_state.h"
@@ -52,6 +53,30 @@ struct PlotPosition {
     std::int32_t x = 0;
     std::int32_t y = 0;
 };
+
+// What a tracks drawing's frame computes, from its option bits and exponent:
+// grid parameters per picture pixel along each side, iterates per orbit,
+// drawing 5's sub-steps, the grid's span and the view's size (times the
+// picture's scale).
+struct TrackGridSettings {
+    std::int32_t gridFactor = 1;
+    std::int32_t iterationLimit = 0;
+    std::int32_t subSteps = 0;
+    double span = 0;
+    double viewFactor = 1.0;
+};
+TrackGridSettings TrackGridSettingsFor(std::int32_t drawing, std::uint32_t mode, double exponent);
+
+// Makes room for the frames of every tracks drawing, with any options, at
+// pictures of up to largestSide x largestSide, so that no frame allocates;
+// 0 on success, 1 when memory was refused (what was reserved stays). Call
+// while no render thread draws.
+int ReserveOrbitTrackMemory(int largestSide);
+// The bytes the tracks drawings' per-frame storage holds now.
+std::size_t OrbitTrackMemoryBytes();
+// Gives that storage back; the next frame makes room again. Call while no
+// render thread draws.
+void ReleaseOrbitTrackMemory();
 
 // Frame set-up: due time, m_value, parameters from the option bits, grid
 // origin, view square, ramp, RS_CAPTION. Fills the tracks part of `frame`,

@@ -334,6 +334,28 @@ TEST_F(OrbitTracksTest, EveryDrawingAndOptionDrawsInsideThePicture) {
     }
 }
 
+TEST_F(OrbitTracksTest, FramesAllocateNothingOnceTheirMemoryIsReserved) {
+    const int side = 40;
+    m_dialog.ResizePicture(side, side);
+    ReleaseOrbitTrackMemory();
+    ASSERT_EQ(ReserveOrbitTrackMemory(side), 0);
+    const std::size_t reserved = OrbitTrackMemoryBytes();
+    EXPECT_GT(reserved, 0u);
+    // Every drawing with its options off and on (the finest grid, the longest
+    // orbits, the most sub-steps) at a real and a whole exponent, and below
+    // 2, where drawing 3 follows its orbits twice as far.
+    for (const std::uint32_t drawing : {3u, 4u, 5u}) {
+        for (const std::uint32_t options : {0u, 15u}) {
+            for (const double exponent : {1.5, 2.5, 3.0}) {
+                Select(drawing, exponent, options << 16);
+                ASSERT_EQ(DrawFrame(), 0u);
+                ASSERT_EQ(OrbitTrackMemoryBytes(), reserved)
+                    << "drawing " << drawing << ", options " << options << ", p = " << exponent;
+            }
+        }
+    }
+}
+
 // The fade of drawing 5 against the per-channel rule. Red and blue share one
 // multiply, so every pair of them is tried (with green and the top byte
 // varying alongside).

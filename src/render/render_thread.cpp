@@ -15,9 +15,11 @@
 #include "core/render_status.h"
 #include "raster/raster.h"
 #include "render/drawing_table.h"
+#include "render/orbit_tracks.h"
 #include "render/pacing.h"
 #include "render/row_pool.h"
 #include "render/set_renderer.h"
+#include "tracks/track_memory.h"
 
 namespace kelvo {
 
@@ -159,6 +161,11 @@ std::uint32_t RunParquetLoop(DialogState& dialog) {
 // ---------------------------------------------------------------------------
 // 4. Main loop
 // ---------------------------------------------------------------------------
+
+int ReserveDrawingMemory(int largestSide) {
+    if (SetUpTrackWorkMemory(largestSide) != 0) return 1;
+    return ReserveOrbitTrackMemory(largestSide);
+}
 
 void RenderThreadProc(DialogState& dialog) {
     const RowHelpersEndWithThread endHelpers;

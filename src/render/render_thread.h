@@ -21,6 +21,13 @@ namespace kelvo {
 
 void RenderThreadProc(DialogState& dialog);
 
+// Makes the memory every drawing needs for pictures of up to largestSide x
+// largestSide (the parquet drawings' work memory and the orbit tracks' rows),
+// so that no frame allocates; 0 on success, 1 when memory was refused. Call
+// before the render thread starts, for the largest picture the program will
+// ask for.
+int ReserveDrawingMemory(int largestSide);
+
 // Parquet view state, set by a restart.
 extern std::int32_t g_blinkPos;         // column of the bottom row that blinks next
 extern std::int32_t g_stepCount;        // step argument of the next step call

@@ -6,7 +6,7 @@
 #include "core/picture_sides.h"
 #include "core/render_link.h"
 #include "model/picture_copy.h"
-#include "tracks/track_memory.h"
+#include "render/render_thread.h"
 
 namespace kelvo {
 
@@ -74,7 +74,7 @@ namespace {
 
 // The drawings' memory and the frame buffer for pictures of up to side x side.
 bool ReserveFor(DialogState& dialog, int side) {
-    return SetUpTrackWorkMemory(side) == 0 && dialog.ReserveFrameBuffer(side * side) == 0;
+    return ReserveDrawingMemory(side) == 0 && dialog.ReserveFrameBuffer(side * side) == 0;
 }
 
 }  // namespace
