@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/picture_sides.h"
 #include "core/pixel.h"
 #include "raster/work_memory.h"
 #include "tracks/track_brushes.h"
@@ -227,20 +228,32 @@ void ColourDashPicture(Cell* pixels, int width, const DashColouring& state) {
     if (breath > 0x3FF) breath = 0x7FF - breath;
     breath <<= g_waveShift;
 
+    // Every row's walk along the columns starts alike, so the columns' terms
+    // are the same in every row: taken once per picture. The rings' colour
+    // depends on their weight alone: one mix per weight.
+    static std::int32_t columnTerms[kLargestPictureSide];
+    WaveWalk columnWalk{g_wavePos, g_waveVel};
+    for (int x = 0; x < width; ++x) {
+        const std::int32_t qc = columnWalk.Step(g_waveMax, look.waveAccel);
+        columnTerms[x] = qc * qc;
+    }
+    Cell ringColours[256];
+    for (std::int32_t w = 0; w < 256; ++w) {
+        ringColours[w] = MixPixels(colour[DASH_RING_LIGHT], colour[DASH_RING_DARK], w, 255 - w);
+    }
+
     WaveWalk rowWalk{g_wavePos, g_waveVel};
     for (int y = 0; y < width; ++y) {
         const std::int32_t qr = rowWalk.Step(g_waveMax, look.waveAccel);
         const std::int32_t rowTerm = qr * qr + breath;
-        WaveWalk columnWalk{g_wavePos, g_waveVel};
         Cell* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            const std::int32_t qc = columnWalk.Step(g_waveMax, look.waveAccel);
             const std::int32_t t = static_cast<std::int32_t>(row[x]);
             Cell pixel = 0;
             if (t == 0) {
-                std::int32_t w = ((qc * qc + rowTerm) >> g_waveShift) & 0x1FF;
+                std::int32_t w = ((columnTerms[x] + rowTerm) >> g_waveShift) & 0x1FF;
                 if (w > 255) w = 511 - w;
-                pixel = MixPixels(colour[DASH_RING_LIGHT], colour[DASH_RING_DARK], w, 255 - w);
+                pixel = ringColours[w];
             } else if ((t & 1) == 0) {
                 const std::int32_t w = t * look.evenScale;
                 pixel = MixPixels(edgeHigh, edgeLow, w, 255 - w);

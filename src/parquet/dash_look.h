@@ -81,7 +81,8 @@ struct DashColouring {
     bool flashing = false;         // edges in the flash colours
 };
 
-// Turns the intensities of the width x width picture into colours.
+// Turns the intensities of the width x width picture into colours; width is at
+// most kLargestPictureSide. Render thread only.
 void ColourDashPicture(Cell* pixels, int width, const DashColouring& state);
 
 }  // namespace kelvo
