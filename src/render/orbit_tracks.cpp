@@ -98,6 +98,8 @@ void ReserveTrackRowOrbits(const SetFrame& frame);
 // Drawing 4: the picture was cleared to black at a row start of this frame,
 // and every write since then is in g_writtenPixels.
 bool g_clearedSinceSetUp = false;
+// The remainder of the tracks' row pacing (NextDueStep), cleared at frame set-up.
+std::uint32_t g_dueStepRemainder = 0;
 
 // The progress mark of grid row J in picture row 0.
 void PutProgressMark(const SetFrame& frame, std::int32_t row) {
@@ -148,6 +150,7 @@ TrackGridSettings TrackGridSettingsFor(std::int32_t drawing, std::uint32_t mode,
 
 void SetUpTracksFrame(DialogState& dialog, SetFrame& frame) {
     g_nextDueTick = DueAfter(g_nowTick.load(), 1);
+    g_dueStepRemainder = 0;
     dialog.m_value = frame.exponent;
 
     // The option bits are read once here; a change during the frame counts
@@ -804,6 +807,24 @@ void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
 // 6. Row end
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The due time's step from one row to the next: the frame interval for each
+// of the picture's rows as the window counts them (SetFrame::pacedHeight), the
+// remainder of the division carried from row to row. At scale 1 it is the
+// interval itself.
+std::uint32_t NextDueStep(const SetFrame& frame, std::uint32_t interval) {
+    if (frame.pacedHeight <= 0 || frame.pacedHeight == frame.height) return interval;
+    const std::uint64_t scaled =
+        static_cast<std::uint64_t>(interval) * static_cast<std::uint64_t>(frame.pacedHeight) +
+        g_dueStepRemainder;
+    const auto height = static_cast<std::uint64_t>(frame.height);
+    g_dueStepRemainder = static_cast<std::uint32_t>(scaled % height);
+    return static_cast<std::uint32_t>(scaled / height);
+}
+
+}  // namespace
+
 std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing pacing) {
     if (frame.drawing == 3) SettleFreshTracks(frame);
 
@@ -813,16 +834,16 @@ std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing 
     {
         std::lock_guard guard(g_renderLock);
         request = g_request.exchange(0);
-        const std::uint32_t interval = g_frameInterval.load();
+        const std::uint32_t step = NextDueStep(frame, g_frameInterval.load());
         const std::uint32_t now = g_nowTick.load();
         if (TickDifference(g_nextDueTick, now - kDueTolerance) >= 0) {
-            // On time: wait for this row's due time, the next one is an interval later.
+            // On time: wait for this row's due time, the next one is a step later.
             waitFor = g_nextDueTick;
-            g_nextDueTick += interval;
+            g_nextDueTick += step;
             wait = true;
         } else {
             // More than the tolerance late: a new schedule from now, no catching up.
-            g_nextDueTick = now + interval;
+            g_nextDueTick = now + step;
         }
         // A row that plotted nothing is skipped without a wait.
         wait = wait && request == 0 && !g_rowEmpty && pacing == FramePacing::Paced;

@@ -291,6 +291,36 @@ TEST_F(OrbitTracksTest, RowEndsPaceByTheFrameInterval) {
     }
 }
 
+// On a dense screen the picture has more device rows than the window's
+// logical ones; the rows are paced by the logical ones, so that a frame takes
+// as long as at scale 1: at scale 2, two rows per interval.
+TEST_F(OrbitTracksTest, RowsArePacedByTheWindowsLogicalRows) {
+    m_dialog.m_pictureScale = 2.0;
+    m_dialog.ResizePicture(100, 100);
+    ASSERT_EQ(m_dialog.m_height, 200);
+    Select(5, 2.0);
+    const SetFrame frame = Prepare();
+    EXPECT_EQ(frame.pacedHeight, 100);
+    PublishTick(1000);
+    g_nextDueTick = 1000;
+    g_rowEmpty = false;
+    g_request = 0;
+    std::vector<std::uint32_t> dues;
+    for (int k = 0; k < 4; ++k) {
+        // A wake that is already pending lets each wait return at once.
+        g_hWakeEvent.Set();
+        std::int32_t row = 10;
+        ASSERT_EQ(EndTrackRow(frame, row, FramePacing::Paced), 0u);
+        dues.push_back(g_nextDueTick);
+    }
+    g_hWakeEvent.Reset();
+    {
+        std::lock_guard guard(g_renderLock);
+        g_waitTick = 0;
+    }
+    EXPECT_EQ(dues, (std::vector<std::uint32_t>{1012, 1025, 1037, 1050}));
+}
+
 // Every drawing with every option combination and several exponents, on a
 // small picture: frames end normally, drawing 3 leaves no fresh colour behind,
 // drawing 4 uses only its row colour, and (under AddressSanitizer) no plot

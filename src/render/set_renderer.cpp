@@ -210,8 +210,10 @@ SetFrame PrepareSetFrame(DialogState& dialog, std::int32_t frameCounter, double 
     // it shows what it shows at scale 1, with more pixels.
     if (dialog.m_pictureScale != 1.0 && dialog.m_logicalSide > 0) {
         frame.scale = PictureScale(dialog.m_logicalSide, dialog.m_logicalSide);
+        frame.pacedHeight = dialog.m_logicalSide;
     } else {
         frame.scale = PictureScale(frame.width, frame.height);
+        frame.pacedHeight = frame.height;
     }
 
     if (frame.tracks) {

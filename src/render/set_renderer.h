@@ -51,6 +51,10 @@ struct SetFrame {
     // Orbit tracks only.
     bool exchangeAxes = false;  // a grid row holds the real part fixed
     std::int32_t subSteps = 0;  // N of drawing 5
+    // The picture's height as the window counts it (its logical side on a
+    // dense screen): the tracks' rows are paced by it, so that a picture with
+    // more device pixels takes the time of the one at scale 1.
+    std::int32_t pacedHeight = 0;
     double viewLeft = 0.0, viewTop = 0.0, viewSize = 1.0;
     double viewInverse = 1.0;  // 1 / viewSize
 };
