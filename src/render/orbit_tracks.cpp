@@ -814,7 +814,9 @@ namespace {
 // remainder of the division carried from row to row. At scale 1 it is the
 // interval itself.
 std::uint32_t NextDueStep(const SetFrame& frame, std::uint32_t interval) {
-    if (frame.pacedHeight <= 0 || frame.pacedHeight == frame.height) return interval;
+    if (frame.pacedHeight <= 0 || frame.height <= 0 || frame.pacedHeight == frame.height) {
+        return interval;
+    }
     const std::uint64_t scaled =
         static_cast<std::uint64_t>(interval) * static_cast<std::uint64_t>(frame.pacedHeight) +
         g_dueStepRemainder;
