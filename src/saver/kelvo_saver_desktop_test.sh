@@ -274,9 +274,23 @@ CONF
       fail "XScreenSaver did not start kelvo-saver"
       cat "$work/xscreensaver.log"
     fi
+    # On a busy machine XScreenSaver can be slow to answer, as it is to its
+    # first command: the module is checked once XScreenSaver itself has gone
+    # (told again by a signal, on which it also ends its module, if it has
+    # not gone after half a minute).
     "${as_user[@]}" env HOME="$home" xscreensaver-command -exit >/dev/null 2>&1 || true
+    xscreensaver_gone() { ! pgrep -x xscreensaver >/dev/null; }
+    if ! poll 30 xscreensaver_gone; then
+      echo "XScreenSaver did not answer -exit within 30 s: sent SIGTERM"
+      pkill -TERM -x xscreensaver || true
+      poll 10 xscreensaver_gone || fail "XScreenSaver did not end"
+    fi
     no_hack() { ! pgrep -f "^$saver -?-root" >/dev/null; }
-    if poll 10 no_hack; then pass "kelvo-saver ended with XScreenSaver"; else fail "kelvo-saver outlived XScreenSaver"; fi
+    if poll 10 no_hack; then pass "kelvo-saver ended with XScreenSaver"; else
+      fail "kelvo-saver outlived XScreenSaver"
+      ps -o pid,stat,etime,wchan:20,args -C kelvo-saver,xscreensaver || true
+      tail -20 "$work/xscreensaver.log"
+    fi
   else
     fail "xscreensaver-command could not activate the screen saver"
     cat "$work/xscreensaver.log"
