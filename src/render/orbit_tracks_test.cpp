@@ -404,22 +404,6 @@ TEST(FadeTrackPixelTest, MatchesTheChannelRule) {
     }
 }
 
-// Keeps a fingerprint of every presented picture.
-class FingerprintPresenter : public Presenter {
-public:
-    void PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount, int,
-                     int) override {
-        std::uint64_t hash = 0xCBF29CE484222325u;
-        const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(firstRow) * width;
-        const std::ptrdiff_t end = begin + static_cast<std::ptrdiff_t>(rowCount) * width;
-        for (std::ptrdiff_t i = begin; i < end; ++i) {
-            hash = (hash ^ pixels[i]) * 0x100000001B3u;
-        }
-        m_fingerprints.push_back(hash);
-    }
-    std::vector<std::uint64_t> m_fingerprints;
-};
-
 // The passes that visit only changed pixels show, at every presented row of
 // several frames, exactly what the whole-picture passes show.
 class TrackPassScopeTest : public OrbitTracksTest {
@@ -433,16 +417,7 @@ protected:
                                              int frames) {
         g_trackPassScope = scope;
         std::fill_n(g_pixels, Area(), SetBackgroundColor(static_cast<std::int32_t>(drawing)));
-        FingerprintPresenter presenter;
-        m_dialog.m_presenter = &presenter;
-        const double start = m_dialog.m_value.load();
-        for (int f = 0; f < frames; ++f) {
-            EXPECT_EQ(DrawSetFrame(m_dialog, f, start, FramePacing::Unpaced), 0u);
-        }
-        m_dialog.m_value = start;
-        presenter.PresentRows(g_pixels, m_dialog.m_width, 0, m_dialog.m_height, 0, 0);
-        m_dialog.m_presenter = &m_presenter;
-        return presenter.m_fingerprints;
+        return PresentedFrames(frames);
     }
 };
 

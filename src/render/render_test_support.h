@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the render tests: a status sink and a presenter that record
-// what the render thread sends, a dialog with a real frame buffer (also as a
+// Helpers shared by the render tests: a status sink and presenters that record
+// what the render thread sends (or fingerprints of it), a dialog with a real frame buffer (also as a
 // 204 x 204 picture whose set frames are drawn on the test thread), and waits
 // with generous time-outs that only guard against a hang.
 
@@ -102,6 +102,34 @@ private:
     std::vector<Call> m_calls;
 };
 
+// Keeps a fingerprint of every presentation: which rows and what they held.
+class FingerprintPresenter : public Presenter {
+public:
+    void PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount, int,
+                     int) override {
+        std::uint64_t hash = 0xCBF29CE484222325u ^ static_cast<std::uint64_t>(rowCount);
+        const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(firstRow) * width;
+        const std::ptrdiff_t end = begin + static_cast<std::ptrdiff_t>(rowCount) * width;
+        for (std::ptrdiff_t i = begin; i < end; ++i) hash = (hash ^ pixels[i]) * 0x100000001B3u;
+        std::lock_guard guard(m_lock);
+        m_fingerprints.push_back(hash);
+        if (rowCount > 1) ++m_wholePictures;
+    }
+    std::vector<std::uint64_t> Fingerprints() {
+        std::lock_guard guard(m_lock);
+        return m_fingerprints;
+    }
+    int WholePictures() {
+        std::lock_guard guard(m_lock);
+        return m_wholePictures;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::uint64_t> m_fingerprints;
+    int m_wholePictures = 0;
+};
+
 // Polls `condition` until it holds; false after the hang guard. Used for state
 // that has no event of its own (such as "the thread waits for a due time").
 inline bool WaitUntil(const std::function<bool()>& condition) {
@@ -132,6 +160,23 @@ protected:
         ResetRenderLink();
     }
     std::uint32_t* Pixels() { return g_pixels; }
+    // Fingerprints of every presentation of `frames` unpaced set frames of the
+    // dialog's drawing, from the picture as it stands and the dialog's
+    // exponent, and of the whole picture left at the end. The exponent (which
+    // a tracks frame moves) and the presenter are put back, so that the next
+    // run starts the same way.
+    std::vector<std::uint64_t> PresentedFrames(int frames) {
+        FingerprintPresenter presenter;
+        m_dialog.m_presenter = &presenter;
+        const double start = m_dialog.m_value.load();
+        for (int f = 0; f < frames; ++f) {
+            EXPECT_EQ(DrawSetFrame(m_dialog, f, start, FramePacing::Unpaced), 0u);
+        }
+        m_dialog.m_value = start;
+        presenter.PresentRows(g_pixels, m_dialog.m_width, 0, m_dialog.m_height, 0, 0);
+        m_dialog.m_presenter = &m_presenter;
+        return presenter.Fingerprints();
+    }
     std::uint32_t Pixel(int x, int y) { return g_pixels[y * m_dialog.m_width + x]; }
 
     DialogState m_dialog;

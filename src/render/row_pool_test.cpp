@@ -60,6 +60,17 @@ protected:
     std::uint32_t DrawFrame() {
         return DrawSetFrame(m_dialog, 0, m_dialog.m_value.load(), FramePacing::Unpaced);
     }
+    // Draws a frame while another thread sends `request` `delayMs` after the
+    // frame begins; returns the request that ended the frame (0: none).
+    std::uint32_t DrawFrameWithRequestAfter(std::uint32_t request, int delayMs) {
+        std::thread sender([request, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            SendRequest(request, true);
+        });
+        const std::uint32_t taken = DrawFrame();
+        sender.join();
+        return taken;
+    }
     std::vector<std::uint32_t> Picture() {
         const int area = m_dialog.m_width * m_dialog.m_height;
         return {g_pixels, g_pixels + area};
@@ -165,12 +176,7 @@ TEST_F(RowPoolTest, ARequestMidFrameShowsNothingAndLeavesNoHelperWriting) {
             FillPicture(kMarker);
             const std::size_t presentedBefore = m_presenter.Count();
             const std::size_t reportsBefore = m_sink.Count();
-            std::thread sender([request, delayMs] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                SendRequest(request, true);
-            });
-            const std::uint32_t taken = DrawFrame();
-            sender.join();
+            const std::uint32_t taken = DrawFrameWithRequestAfter(request, delayMs);
             if (m_presenter.Count() != presentedBefore) {
                 (void)TakeRequest();
                 continue;
@@ -195,34 +201,6 @@ TEST_F(RowPoolTest, ARequestMidFrameShowsNothingAndLeavesNoHelperWriting) {
 
 // --- Tracks frames ------------------------------------------------------------
 
-// Keeps a fingerprint of every presentation: which rows and what they held.
-class FingerprintPresenter : public Presenter {
-public:
-    void PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount, int,
-                     int) override {
-        std::uint64_t hash = 0xCBF29CE484222325u ^ static_cast<std::uint64_t>(rowCount);
-        const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(firstRow) * width;
-        const std::ptrdiff_t end = begin + static_cast<std::ptrdiff_t>(rowCount) * width;
-        for (std::ptrdiff_t i = begin; i < end; ++i) hash = (hash ^ pixels[i]) * 0x100000001B3u;
-        std::lock_guard guard(m_lock);
-        m_fingerprints.push_back(hash);
-        if (rowCount > 1) ++m_wholePictures;
-    }
-    std::vector<std::uint64_t> Fingerprints() {
-        std::lock_guard guard(m_lock);
-        return m_fingerprints;
-    }
-    int WholePictures() {
-        std::lock_guard guard(m_lock);
-        return m_wholePictures;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::uint64_t> m_fingerprints;
-    int m_wholePictures = 0;
-};
-
 class TracksPoolTest : public RowPoolTest {
 protected:
     void SelectTracks(std::uint32_t drawing, double exponent, std::uint32_t options) {
@@ -236,18 +214,7 @@ protected:
     std::vector<std::uint64_t> RunWith(int workers, std::uint32_t drawing, int frames) {
         SetRowWorkers(workers);
         FillPicture(SetBackgroundColor(static_cast<std::int32_t>(drawing)));
-        FingerprintPresenter presenter;
-        m_dialog.m_presenter = &presenter;
-        const double start = m_dialog.m_value.load();
-        for (int f = 0; f < frames; ++f) {
-            EXPECT_EQ(DrawSetFrame(m_dialog, f, start, FramePacing::Unpaced), 0u);
-        }
-        // A tracks frame shows its exponent in m_value: the next run starts
-        // where this one did.
-        m_dialog.m_value = start;
-        presenter.PresentRows(g_pixels, m_dialog.m_width, 0, m_dialog.m_height, 0, 0);
-        m_dialog.m_presenter = &m_presenter;
-        return presenter.Fingerprints();
+        return PresentedFrames(frames);
     }
 };
 
@@ -299,15 +266,10 @@ TEST_F(TracksPoolTest, ARequestMidTracksFrameEndsItAndLeavesNoHelperWorking) {
             m_dialog.ResizePicture(MAX_PICTURE, MAX_PICTURE);
             SelectTracks(4, 2.5, 0);
             FillPicture(SetBackgroundColor(4));
-            FingerprintPresenter presenter;
+            render_test::FingerprintPresenter presenter;
             m_dialog.m_presenter = &presenter;
             const std::size_t reportsBefore = m_sink.Count();
-            std::thread sender([request, delayMs] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                SendRequest(request, true);
-            });
-            const std::uint32_t taken = DrawFrame();
-            sender.join();
+            const std::uint32_t taken = DrawFrameWithRequestAfter(request, delayMs);
             m_dialog.m_presenter = &m_presenter;
             const bool finished = m_sink.Count() > reportsBefore + 1;  // RS_CAPTION, RS_NUMBER
             if (finished || presenter.WholePictures() == 0) {
