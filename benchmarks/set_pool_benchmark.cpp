@@ -17,6 +17,31 @@
 namespace kelvo {
 namespace {
 
+// The kernel path range(0) (0 the scalar reference loop, 1 baseline SSE2,
+// 2 AVX2, 3 AVX-512F) for one benchmark, named in its label; the processor's
+// own path comes back when the benchmark ends. A path the processor lacks
+// skips the benchmark.
+class KernelPathOfBenchmark {
+public:
+    explicit KernelPathOfBenchmark(benchmark::State& state) : m_saved(CurrentKernelPath()) {
+        const auto path = static_cast<KernelPath>(state.range(0));
+        m_usable = SetKernelPath(path);
+        if (m_usable) {
+            state.SetLabel(KernelPathName(path));
+        } else {
+            state.SkipWithError("this processor cannot run the kernel path");
+        }
+    }
+    KernelPathOfBenchmark(const KernelPathOfBenchmark&) = delete;
+    KernelPathOfBenchmark& operator=(const KernelPathOfBenchmark&) = delete;
+    ~KernelPathOfBenchmark() { SetKernelPath(m_saved); }
+    bool Usable() const { return m_usable; }
+
+private:
+    KernelPath m_saved;
+    bool m_usable = false;
+};
+
 // One frame of set drawing range(0) at exponent range(1) / 10, its rows
 // computed by range(2) threads.
 void PlainFrame612ByRowWorkers(benchmark::State& state) {
@@ -32,7 +57,7 @@ BENCHMARK(PlainFrame612ByRowWorkers)
 
 // One frame of the orbit tracks of set drawing range(1) (3 to 5, all options
 // at their defaults) at exponent range(2) / 10 on kernel path range(0) (2 AVX2,
-// 3 AVX-512F, as below; a path the processor lacks is skipped), the orbits
+// 3 AVX-512F; a path the processor lacks is skipped), the orbits
 // computed by range(3) threads; the plotting stays on the calling thread. With a whole
 // exponent the orbits are computed one parameter at a time on the calling
 // thread, so 2 workers gain nothing there.
@@ -48,13 +73,8 @@ double ThreadCpuMilliseconds() {
 }
 
 void TracksFrame612ByRowWorkers(benchmark::State& state) {
-    const auto path = static_cast<KernelPath>(state.range(0));
-    const KernelPath saved = CurrentKernelPath();
-    if (!SetKernelPath(path)) {
-        state.SkipWithError("this processor cannot run the kernel path");
-        return;
-    }
-    state.SetLabel(KernelPathName(path));
+    const KernelPathOfBenchmark path(state);
+    if (!path.Usable()) return;
     DialogState& dialog = BenchmarkDialog();
     dialog.m_mode = static_cast<std::uint32_t>(state.range(1)) |
                     KindOfDrawing(static_cast<std::uint32_t>(state.range(1)));
@@ -69,7 +89,6 @@ void TracksFrame612ByRowWorkers(benchmark::State& state) {
         benchmark::DoNotOptimize(g_pixels[kLargestSide * kLargestSide / 2]);
     }
     SetRowWorkers(kRowWorkersAutomatic);
-    SetKernelPath(saved);
     state.counters["render_thread_ms"] =
         benchmark::Counter(threadMilliseconds / static_cast<double>(state.iterations()));
 }
@@ -80,21 +99,13 @@ BENCHMARK(TracksFrame612ByRowWorkers)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same frames on a chosen kernel path, range(0): 0 the scalar reference
-// loop, 1 baseline (SSE2), 2 AVX2, 3 AVX-512F, so that a processor with
-// AVX-512 also measures the AVX2 path that most processors take. A path the
-// processor lacks is skipped.
+// The same frames on a chosen kernel path, range(0), so that a processor with
+// AVX-512 also measures the AVX2 path that most processors take.
 void PlainFrame612ByPath(benchmark::State& state) {
-    const auto path = static_cast<KernelPath>(state.range(0));
-    const KernelPath saved = CurrentKernelPath();
-    if (!SetKernelPath(path)) {
-        state.SkipWithError("this processor cannot run the kernel path");
-        return;
-    }
-    state.SetLabel(KernelPathName(path));
+    const KernelPathOfBenchmark path(state);
+    if (!path.Usable()) return;
     MeasureSetFrame(state, static_cast<std::uint32_t>(state.range(1)), state.range(2),
                     static_cast<int>(state.range(3)));
-    SetKernelPath(saved);
 }
 BENCHMARK(PlainFrame612ByPath)
     ->ArgNames({"path", "drawing", "exponent_x10", "row_workers"})
