@@ -176,32 +176,11 @@ TEST_F(DashParquetTest, LargeStepCountMakesOneStepAndSwitchesInstantBranching) {
 }
 
 TEST_F(DashParquetTest, PicturesBelowTheGridAreNotDrawn) {
-    for (const int side : {0, 1, 17, 89}) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        std::fill_n(g_pixels, 100 * 100, kUndrawn);
-        EXPECT_EQ(Start(), 0);
-        EXPECT_EQ(StepDashParquet(dialog, 0), 0);
-        EXPECT_EQ(StepDashParquet(dialog, 1990), 0);
-        EXPECT_EQ(std::count(g_pixels, g_pixels + 100 * 100, kUndrawn), 100 * 100);
-    }
+    ExpectNothingDrawnBelowTheGrid({0, 1, 17, 89}, StartDashParquet, StepDashParquet, 1990);
 }
 
 TEST_F(DashParquetTest, EverySideDrawsTheWholePictureAndNothingBehindIt) {
-    for (int side = 134; side <= MAX_PICTURE; ++side) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        MarkPicture();
-        dialog.m_mode = side % 3 == 0 ? MODE_OPT_RADIO : 0;
-        dialog.m_number = side % 2 == 0 ? -1 : 3;
-        ASSERT_EQ(Start(static_cast<unsigned>(side)), 4);
-        ASSERT_EQ(FirstUndrawnPixel(), -1);
-        StepDashParquet(dialog, 0);
-        MarkPicture();
-        StepDashParquet(dialog, side % 5 == 0 ? 1990 : 1);
-        ASSERT_EQ(FirstUndrawnPixel(), -1);
-        ASSERT_EQ(FirstChangedGuard(), -1);
-    }
+    ExpectEverySideDrawnWholeAndNothingBehind(StartDashParquet, StepDashParquet);
 }
 
 }  // namespace

@@ -188,32 +188,11 @@ TEST_F(SoftParquetTest, LargeStepCountMakesOneStepAndSwitchesInstantBranching) {
 }
 
 TEST_F(SoftParquetTest, PicturesBelowTheGridAreNotDrawn) {
-    for (const int side : {0, 17, 89}) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        std::fill_n(g_pixels, 100 * 100, kUndrawn);
-        EXPECT_EQ(Start(), 0);
-        EXPECT_EQ(StepSoftParquet(dialog, 0), 0);
-        EXPECT_EQ(StepSoftParquet(dialog, 1), 0);
-        EXPECT_EQ(std::count(g_pixels, g_pixels + 100 * 100, kUndrawn), 100 * 100);
-    }
+    ExpectNothingDrawnBelowTheGrid({0, 17, 89}, StartSoftParquet, StepSoftParquet, 1);
 }
 
 TEST_F(SoftParquetTest, EverySideDrawsTheWholePictureAndNothingBehindIt) {
-    for (int side = 134; side <= MAX_PICTURE; ++side) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        MarkPicture();
-        dialog.m_mode = side % 3 == 0 ? MODE_OPT_RADIO : 0;
-        dialog.m_number = side % 2 == 0 ? -1 : 3;
-        ASSERT_EQ(Start(static_cast<unsigned>(side)), 4);
-        ASSERT_EQ(FirstUndrawnPixel(), -1);
-        StepSoftParquet(dialog, 0);
-        MarkPicture();
-        StepSoftParquet(dialog, side % 5 == 0 ? 1990 : 1);
-        ASSERT_EQ(FirstUndrawnPixel(), -1);
-        ASSERT_EQ(FirstChangedGuard(), -1);
-    }
+    ExpectEverySideDrawnWholeAndNothingBehind(StartSoftParquet, StepSoftParquet);
 }
 
 }  // namespace

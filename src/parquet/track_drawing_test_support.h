@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "core/dialog_state.h"
+#include "core/mode.h"
 #include "raster/raster.h"
 #include "tracks/track_network.h"
 #include "tracks/track_test_support.h"
@@ -79,6 +81,47 @@ protected:
     }
     std::vector<Cell> Picture() const {
         return std::vector<Cell>(g_pixels, g_pixels + dialog.m_width * dialog.m_width);
+    }
+
+    // A drawing's start and step operations.
+    using StartDrawing = std::int32_t (*)(DialogState&);
+    using StepDrawing = std::int32_t (*)(DialogState&, std::int32_t);
+
+    // Pictures too small for the grid, `sides` pixels square: neither the
+    // start nor two steps (0, then `secondStep`) draw anything.
+    void ExpectNothingDrawnBelowTheGrid(std::initializer_list<int> sides, StartDrawing start,
+                                        StepDrawing step, std::int32_t secondStep) {
+        for (const int side : sides) {
+            SCOPED_TRACE(side);
+            UseSide(side);
+            std::fill_n(g_pixels, 100 * 100, kUndrawn);
+            std::srand(1);
+            EXPECT_EQ(start(dialog), 0);
+            EXPECT_EQ(step(dialog, 0), 0);
+            EXPECT_EQ(step(dialog, secondStep), 0);
+            EXPECT_EQ(std::count(g_pixels, g_pixels + 100 * 100, kUndrawn), 100 * 100);
+        }
+    }
+
+    // Every side from 134 to MAX_PICTURE, with and without the alternate
+    // colours and with changes of several lengths: the start and the first
+    // steps draw every pixel of the picture and none behind it.
+    void ExpectEverySideDrawnWholeAndNothingBehind(StartDrawing start, StepDrawing step) {
+        for (int side = 134; side <= MAX_PICTURE; ++side) {
+            SCOPED_TRACE(side);
+            UseSide(side);
+            MarkPicture();
+            dialog.m_mode = side % 3 == 0 ? MODE_OPT_RADIO : 0;
+            dialog.m_number = side % 2 == 0 ? -1 : 3;
+            std::srand(static_cast<unsigned>(side));
+            ASSERT_EQ(start(dialog), 4);
+            ASSERT_EQ(FirstUndrawnPixel(), -1);
+            step(dialog, 0);
+            MarkPicture();
+            step(dialog, side % 5 == 0 ? 1990 : 1);
+            ASSERT_EQ(FirstUndrawnPixel(), -1);
+            ASSERT_EQ(FirstChangedGuard(), -1);
+        }
     }
 
     DialogState dialog;
