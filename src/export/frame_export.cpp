@@ -18,14 +18,8 @@ WindowPicture::WindowPicture(const PictureRect& rect, int side)
 
 void WindowPicture::PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount,
                                 int destLeft, int destTop) {
-    PictureImage image;
-    image.bits = m_pixels.data();
-    image.width = m_side;
-    image.height = m_side;
-    image.strideWords = m_side;
-    image.originX = m_rect.left;
-    image.originY = m_rect.top;
-    CopyPresentedRows(pixels, width, firstRow, rowCount, destLeft, destTop, image);
+    CopyPresentedRows(pixels, width, firstRow, rowCount, destLeft, destTop,
+                      SquarePictureImage(m_pixels.data(), m_side, m_rect.left, m_rect.top));
     if (afterPresentation) afterPresentation();
 }
 

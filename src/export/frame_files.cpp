@@ -15,20 +15,12 @@
 #include <optional>
 #include <utility>
 
+#include "model/command_line_words.h"
 #include "platform/worker_thread.h"
 
 namespace kelvo {
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '\'';
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
 
 std::string ErrorText(int error) { return std::strerror(error); }
 

@@ -19,6 +19,12 @@ struct PictureImage {
     int originY = 0;
 };
 
+// The image of a packed square picture of side x side pixels whose top-left
+// corner stands at client point (left, top).
+inline PictureImage SquarePictureImage(std::uint32_t* bits, int side, int left, int top) {
+    return PictureImage{bits, side, side, side, left, top};
+}
+
 // Copies rows [firstRow, firstRow + rowCount) of `pixels` (row 0 the bottom
 // line, `width` pixels a row) so that the block's top-left corner lands on
 // client point (destLeft, destTop): row firstRow + rowCount - 1 on line destTop.

@@ -24,15 +24,9 @@ void SaverPicture::Reset(const PictureRect& rect, int side) {
 void SaverPicture::PresentRows(const std::uint32_t* pixels, int width, int firstRow, int rowCount,
                                int destLeft, int destTop) {
     std::lock_guard guard(m_lock);
-    PictureImage image;
-    image.bits = m_pixels.data();
-    image.width = m_side;
-    image.height = m_side;
-    image.strideWords = m_side;
-    image.originX = m_rect.left;
-    image.originY = m_rect.top;
-    const int written =
-        CopyPresentedRows(pixels, width, firstRow, rowCount, destLeft, destTop, image);
+    const int written = CopyPresentedRows(
+        pixels, width, firstRow, rowCount, destLeft, destTop,
+        SquarePictureImage(m_pixels.data(), m_side, m_rect.left, m_rect.top));
     if (written <= 0) return;
     // The block's top line lands on destTop; lines above the picture were cut.
     const int top = std::clamp(destTop - m_rect.top, 0, m_side);
