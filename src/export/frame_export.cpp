@@ -75,9 +75,11 @@ ExportEnd ExportParquetFrames(DialogState& dialog, WindowPicture& picture, int f
 ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
     const bool parquet = settings.view == ExportView::Parquet;
     // The window sets the drawings' memory up before anything is drawn, for
-    // the largest picture it will draw; the export needs its view's part.
-    if (parquet ? SetUpTrackWorkMemory(settings.side) != 0
-                : ReserveOrbitTrackMemory(settings.side) != 0) {
+    // the largest picture it will draw; the export needs its drawing's part:
+    // the parquet view's work memory, or the orbit tracks' rows.
+    const bool orbitTracks = !parquet && (settings.ModeWord() & MODE_KIND) != 0;
+    if ((parquet && SetUpTrackWorkMemory(settings.side) != 0) ||
+        (orbitTracks && ReserveOrbitTrackMemory(settings.side) != 0)) {
         return ExportEnd::NoMemory;
     }
 
