@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QStringDecoder>
 #include <QTextCursor>
 #include <QWidget>
 #include <algorithm>
@@ -107,17 +108,40 @@ private:
 };
 
 // Where a text of more than READ_ME_SHOWN_BYTES bytes is cut: after the last
-// line end inside the limit, else before the UTF-8 character the limit splits.
+// line end inside the limit. In a text without one, at the limit, or up to
+// three bytes before it where that leaves valid UTF-8 and the limit splits a
+// character; bytes that are not UTF-8 show one character each, so any place
+// will do for them.
 qint64 CutPosition(const QByteArray& bytes) {
     const qint64 lastLineEnd = bytes.lastIndexOf('\n', READ_ME_SHOWN_BYTES - 1);
     if (lastLineEnd >= 0) return lastLineEnd + 1;
-    qint64 cut = READ_ME_SHOWN_BYTES;
-    for (int step = 0; step < kLongestUtf8Tail && cut > 0; ++step) {
-        const auto next = static_cast<unsigned char>(bytes[cut]);
-        if ((next & 0xC0) != 0x80) break;  // not a continuation byte: a character starts here
-        --cut;
+    const QByteArrayView view(bytes);
+    for (int back = 0; back <= kLongestUtf8Tail; ++back) {
+        if (view.first(READ_ME_SHOWN_BYTES - back).isValidUtf8()) {
+            return READ_ME_SHOWN_BYTES - back;
+        }
     }
-    return cut;
+    return READ_ME_SHOWN_BYTES;
+}
+
+// Where the bytes are cut to READ_ME_SHOWN_LINES lines: after that many line
+// ends, when more bytes follow; -1 when they hold no more lines than that.
+qint64 LineCutPosition(const QByteArray& bytes) {
+    qint64 lineEnd = -1;
+    for (int lines = 0; lines < READ_ME_SHOWN_LINES; ++lines) {
+        lineEnd = bytes.indexOf('\n', lineEnd + 1);
+        if (lineEnd < 0) return -1;
+    }
+    return lineEnd + 1 < bytes.size() ? lineEnd + 1 : -1;
+}
+
+// Valid UTF-8 as its characters, with a leading byte-order mark kept as
+// U+FEFF; anything else byte for byte as ISO-8859-1.
+QString DecodeShownBytes(const QByteArray& bytes) {
+    if (!QByteArrayView(bytes).isValidUtf8()) return QString::fromLatin1(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
 // Cuts every line longer than READ_ME_LONGEST_LINE characters, never between
@@ -190,12 +214,19 @@ QString ReadMeText(const QString& path) {
     const RegularFile file(path);
     // One byte more than is shown tells whether there is more.
     QByteArray bytes = file.ReadStart(READ_ME_SHOWN_BYTES + 1);
-    const bool longer = bytes.size() > READ_ME_SHOWN_BYTES;
-    if (longer) bytes.truncate(CutPosition(bytes));
-    QString text = CutLongLines(QString::fromUtf8(bytes));
-    if (longer) {
+    const char* restNotShown = nullptr;
+    if (bytes.size() > READ_ME_SHOWN_BYTES) {
+        bytes.truncate(CutPosition(bytes));
+        restNotShown = READ_ME_REST_NOT_SHOWN;
+    }
+    if (const qint64 lineCut = LineCutPosition(bytes); lineCut >= 0) {
+        bytes.truncate(lineCut);
+        restNotShown = READ_ME_LINES_NOT_SHOWN;
+    }
+    QString text = CutLongLines(DecodeShownBytes(bytes));
+    if (restNotShown != nullptr) {
         if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
-        text += QLatin1String(READ_ME_REST_NOT_SHOWN);
+        text += QLatin1String(restNotShown);
     }
     return text;
 }
@@ -253,8 +284,8 @@ protected:
             return;
         }
         m_state->viewFlags |= VIEW_LOADED;
-        // The file's first bytes as they are; bytes that are not UTF-8 show as
-        // replacement characters. A file that cannot be read leaves the text empty.
+        // The file's first bytes as they are: as UTF-8 when they are, else as
+        // ISO-8859-1. A file that cannot be read leaves the text empty.
         const QString text = ReadMeText(m_state->path);
         if (!text.isEmpty()) m_editor->setPlainText(text);
         SelectNothing(m_editor);

@@ -35,13 +35,19 @@ inline constexpr std::uint32_t VIEW_INITIALISED = 0x20000;
 inline constexpr std::uint32_t VIEW_LOADED = 0x40000;
 
 // The viewer shows at most this many bytes of the file, cut at the last line
-// end inside them, and a line longer than READ_ME_LONGEST_LINE characters is cut
-// there: larger texts take the window thread seconds to lay out.
+// end inside them, and at most READ_ME_SHOWN_LINES lines of them; a line longer
+// than READ_ME_LONGEST_LINE characters is cut there. Larger texts take the
+// window thread seconds to lay out: its time and memory grow with the bytes
+// and, above all, with the lines (a megabyte of empty lines is a million).
 inline constexpr qint64 READ_ME_SHOWN_BYTES = 1024 * 1024;
+inline constexpr int READ_ME_SHOWN_LINES = 10000;
 inline constexpr int READ_ME_LONGEST_LINE = 4096;
-// The last line of a text cut at READ_ME_SHOWN_BYTES, and the end of a cut line.
+// The last line of a text cut at READ_ME_SHOWN_BYTES or at READ_ME_SHOWN_LINES,
+// and the end of a cut line.
 inline constexpr const char* READ_ME_REST_NOT_SHOWN =
     "[The rest of the file is not shown: it is longer than 1 MB.]";
+inline constexpr const char* READ_ME_LINES_NOT_SHOWN =
+    "[The rest of the file is not shown: it has more than 10000 lines.]";
 inline constexpr const char* READ_ME_LINE_CUT = " [The rest of this line is not shown.]";
 
 // The folders the read-me is looked for in, in order.
@@ -51,8 +57,11 @@ void SetReadMeFolders(QStringList folders);
 // The path of the first regular file of that name in the folders that can be
 // opened and is not empty, or an empty string.
 QString FindReadMeFile(const QString& fileName);
-// The text the viewer shows for the file at `path`: the file's first bytes as
-// UTF-8, bounded as above; empty when it is not a readable regular file.
+// The text the viewer shows for the file at `path`, bounded as above; empty
+// when it is not a readable regular file. Shown bytes that are valid UTF-8
+// show as their characters; otherwise every byte shows as the ISO-8859-1
+// character of its number, so none is dropped or replaced. A byte-order mark
+// stays as U+FEFF; line ends, tabs and control characters stay as they are.
 QString ReadMeText(const QString& path);
 
 // A fixed-pitch face in the size of `preferred`: `preferred` itself when its

@@ -1,7 +1,8 @@
 // Widget tests of the read-me viewer and the About box's offer: where the file
 // is found, the title, the window's place and margin, opening again, closing,
-// F1, files that are missing, empty, not text, not regular or very large, the
-// font's fixed pitch, and the window's end before the application's.
+// F1, files that are missing, empty, not UTF-8, not regular, very large or of
+// very many lines, the font's fixed pitch, and the window's end before the
+// application's.
 #include "infowin/readme_viewer.h"
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -187,10 +189,45 @@ TEST_F(ReadMeViewerTest, F1DoesNothing) {
     EXPECT_EQ(viewer.ViewFlags(), VIEW_OPEN | VIEW_INITIALISED | VIEW_LOADED);
 }
 
-TEST_F(ReadMeViewerTest, BytesThatAreNotTextStillShow) {
-    Write(QByteArray("ab\xff\xfe\x80\0cd\xc3", 9));
-    OpenViewer();
-    EXPECT_TRUE(Text().startsWith(QStringLiteral("ab")));
+// The text shows the file's bytes: valid UTF-8 as its characters, anything
+// else byte for byte as ISO-8859-1, so that no byte is dropped or replaced.
+TEST_F(ReadMeViewerTest, TheTextIsTheFilesCharactersOrElseItsBytes) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"valid UTF-8",
+         "caf\xC3\xA9 20\xC2\xB0"
+         "C \xE2\x9C\x93 \xF0\x9D\x84\x9E\n",
+         QStringLiteral(u"caf\u00E9 20\u00B0C \u2713 \U0001D11E\n")},
+        {"Latin-1 bytes",
+         "caf\xE9 20\xB0"
+         "C \xA9 2026",
+         QStringLiteral(u"caf\u00E9 20\u00B0C \u00A9 2026")},
+        {"a byte-order mark", "\xEF\xBB\xBFKelvo\n", QStringLiteral(u"\uFEFFKelvo\n")},
+        {"a byte-order mark before Latin-1",
+         "\xEF\xBB\xBF"
+         "caf\xE9",
+         QStringLiteral(u"\u00EF\u00BB\u00BF"
+                        "caf\u00E9")},
+        {"a sequence cut at the end", "abc\xE2\x82", QStringLiteral(u"abc\u00E2\u0082")},
+        {"an encoded surrogate", "a\xED\xB2\x80", QStringLiteral(u"a\u00ED\u00B2\u0080")},
+        {"control characters", QByteArray("a\tb\x01\x0b\x0c\x1b\x7f\0c\n\nd", 13),
+         QString::fromLatin1(QByteArray("a\tb\x01\x0b\x0c\x1b\x7f\0c\n\nd", 13))},
+        {"control characters in Latin-1", QByteArray("a\tb\x01\x1b\x7f\0\x81\x9f\n\xE9", 11),
+         QString::fromLatin1(QByteArray("a\tb\x01\x1b\x7f\0\x81\x9f\n\xE9", 11))},
+        {"bytes that are not text", QByteArray("ab\xff\xfe\x80\0cd\xc3", 9),
+         QString::fromLatin1(QByteArray("ab\xff\xfe\x80\0cd\xc3", 9))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.bytes);
+        OpenViewer();
+        EXPECT_EQ(Text(), c.text);
+        delete viewer.Window();
+    }
 }
 
 TEST_F(ReadMeViewerTest, AMissingOrEmptyFileOpensNothing) {
@@ -318,9 +355,11 @@ TEST_F(ReadMeViewerTest, ReadingAFifoGivesNoTextAndDoesNotWait) {
 // A large file shows its start, cut at a line end, and a last line that says
 // the rest is not shown; the file is never read whole.
 TEST_F(ReadMeViewerTest, ALargeFileShowsItsFirstMegabyteAndSaysSo) {
+    // Lines of about 120 bytes: a megabyte of them is fewer lines than are shown.
     QByteArray lines;
     for (int number = 0; lines.size() < 8 * kShownBytes; ++number) {
-        lines += "line " + QByteArray::number(number) + " of a long read-me\n";
+        lines += "line " + QByteArray::number(number) + " of a long read-me " +
+                 QByteArray(100, '.') + "\n";
     }
     QByteArray randomBytes(3 * kShownBytes, '\0');
     std::uint32_t seed = 12345;
@@ -354,7 +393,8 @@ TEST_F(ReadMeViewerTest, ALargeFileShowsItsFirstMegabyteAndSaysSo) {
 
 TEST_F(ReadMeViewerTest, AFileOfAtMostAMegabyteShowsWhole) {
     QByteArray bytes;
-    while (bytes.size() < kShownBytes) bytes += "0123456789abcdef0123456789abcdef0123456789abcde\n";
+    // 8192 lines of 128 bytes: fewer lines than are shown.
+    while (bytes.size() < kShownBytes) bytes += QByteArray(127, 'a' + bytes.size() % 26) + "\n";
     bytes.truncate(kShownBytes);
     Write(bytes);
     OpenViewer();
@@ -366,6 +406,42 @@ TEST_F(ReadMeViewerTest, AFileOfAtMostAMegabyteShowsWhole) {
     OpenViewer();
     const qsizetype lastLine = bytes.lastIndexOf('\n') + 1;
     EXPECT_EQ(Text(), QString::fromLatin1(bytes.left(lastLine)) + kRestNotShown);
+}
+
+// Every line costs the text control time and memory, however short: a
+// megabyte of empty lines took it seconds and hundreds of megabytes. The text
+// it holds ends after the first 10000 lines, with a line that says so.
+TEST_F(ReadMeViewerTest, AtMostTenThousandLinesAreShown) {
+    const QString linesNotShown =
+        QStringLiteral("[The rest of the file is not shown: it has more than 10000 lines.]");
+    const QString tenThousandLineEnds(10000, QLatin1Char('\n'));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"10000 lines", QByteArray(10000, '\n'), tenThousandLineEnds},
+        {"10000 lines and a last one without its end", QByteArray(10000, '\n') + "x",
+         tenThousandLineEnds + linesNotShown},
+        {"a megabyte of empty lines", QByteArray(kShownBytes, '\n'),
+         tenThousandLineEnds + linesNotShown},
+        {"3 MB of empty lines", QByteArray(3 * kShownBytes, '\n'),
+         tenThousandLineEnds + linesNotShown},
+        {"lines of Latin-1 bytes", QByteArray("\xE9\n").repeated(20000),
+         QStringLiteral(u"\u00E9\n").repeated(10000) + linesNotShown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.bytes);
+        OpenViewer();
+        // Sizes and ends, not the texts themselves: a failure would print all of them.
+        const QString text = Text();
+        EXPECT_EQ(text.size(), c.text.size());
+        EXPECT_TRUE(text == c.text) << "ends with " << text.right(80).toStdString();
+        EXPECT_LE(viewer.Editor()->document()->blockCount(), 10000 + 1);
+        delete viewer.Window();
+    }
 }
 
 // A single line of megabytes would take the window thread seconds to lay out.
