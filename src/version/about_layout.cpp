@@ -76,7 +76,8 @@ AboutLayout ComputeAboutLayout(const AboutMeasures& measures) {
     layout.clientHeight = std::max(m + 33, y) + 10;
     if (measures.hasMessage) {
         // The message keeps its full measured width: it starts at the left
-        // margin, under the icon, so nothing of it is cut off.
+        // margin, under the icon, and the box is wide enough for it. The
+        // icon's 42 pixels less would cut off the end of its widest line.
         layout.message = {kMargin, layout.clientHeight, measures.messageWidth,
                           measures.messageHeight};
         layout.clientHeight += measures.messageHeight + 10;

@@ -60,18 +60,47 @@ TEST(AboutLayoutTest, ErrorBoxWithIconAndMessage) {
     EXPECT_EQ(layout.clientHeight, 109);
 }
 
-TEST(AboutLayoutTest, AWideMessageWidensTheLines) {
-    AboutMeasures measures = ZeroOfSevenByFourteen();
-    measures.productWidth = 120;
-    measures.productShown = true;
-    measures.hasMessage = true;
-    measures.messageWidth = 500;
-    measures.messageHeight = 28;
-    EXPECT_EQ(ComputeAboutLayout(measures).productLine.width, 500 - 99 + 14);
+// The error box (an icon, the two version lines, one message line). Beside an
+// icon the lines start 42 pixels further right, so a message widens them 42
+// pixels less. The message itself starts at the left margin under the icon
+// and keeps its whole width: 42 pixels less would cut off its end ("Error: no
+// memory" would read "Error: no m").
+TEST(AboutLayoutTest, AMessageWidensTheLinesAndKeepsItsWidth) {
+    struct Case {
+        bool hasIcon;
+        int widestLine;
+        int lineWidth;
+        int clientWidth;
+    };
+    const Case cases[] = {
+        // 500 - 42 - 99 = 359 widens the lines to 359 + 14.
+        {true, 500, 373, 52 + 373 + 92},
+        {true, 720, 593, 52 + 593 + 92},
+        // 120 - 42 - 99 widens nothing: the company line's 220 + 14 stays.
+        {true, 120, 234, 52 + 234 + 92},
+        {false, 500, 415, 10 + 415 + 92},
+        {false, 120, 234, 10 + 234 + 92},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "icon " << c.hasIcon << ", widest line " << c.widestLine);
+        AboutMeasures measures = ZeroOfSevenByFourteen();
+        measures.companyWidth = 220;
+        measures.productWidth = 120;
+        measures.companyShown = measures.productShown = true;
+        measures.hasIcon = c.hasIcon;
+        measures.hasMessage = true;
+        measures.messageWidth = c.widestLine;
+        measures.messageHeight = 14;
 
-    measures.hasIcon = true;  // the icon column takes 42 of the message's width
-    EXPECT_EQ(ComputeAboutLayout(measures).productLine.width, 500 - 42 - 99 + 14);
-    EXPECT_EQ(ComputeAboutLayout(measures).message.width, 500);
+        const AboutLayout layout = ComputeAboutLayout(measures);
+        EXPECT_EQ(layout.message, (BoxRect{10, 85, c.widestLine, 14}));
+        EXPECT_EQ(layout.productLine.width, c.lineWidth);
+        EXPECT_EQ(layout.companyLine.width, c.lineWidth);
+        EXPECT_EQ(layout.clientWidth, c.clientWidth);
+        EXPECT_GE(layout.clientWidth, layout.message.Right());
+        EXPECT_EQ(layout.clientHeight, 85 + 14 + 10);
+    }
 }
 
 TEST(AboutLayoutTest, NoLinesKeepTheMinimumWidth) {
