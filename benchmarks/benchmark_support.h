@@ -16,6 +16,7 @@
 
 #include "core/dialog_state.h"
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "core/render_link.h"
 #include "raster/work_memory.h"
 #include "render/drawing_table.h"
@@ -45,7 +46,7 @@ enum class ParquetWork {
 inline constexpr int kLargestAdvance = 199;
 
 // Measures `work` of parquet drawing `index` on the largest picture, with the
-// work memory set up, the mode word's option bits `options`, and rand()
+// work memory set up, the mode word's option bits `options`, and NextRandom()
 // seeded with 1 before the start.
 inline void MeasureParquetDrawing(benchmark::State& state, int index, ParquetWork work,
                                   std::uint32_t options = 0) {
@@ -56,7 +57,7 @@ inline void MeasureParquetDrawing(benchmark::State& state, int index, ParquetWor
         return;
     }
     const ParquetDrawing& drawing = ParquetDrawingAt(index);
-    std::srand(1);
+    SeedRandom(1);
     if (work == ParquetWork::Start) {
         for (auto _ : state) {
             benchmark::DoNotOptimize(drawing.start(dialog));

@@ -13,6 +13,7 @@
 #include "core/dialog_state.h"
 #include "core/mode.h"
 #include "core/picture_sides.h"
+#include "core/random_sequence.h"
 #include "core/render_link.h"
 #include "render/drawing_table.h"
 #include "render/row_pool.h"
@@ -45,7 +46,7 @@ void LargeParquetStep(benchmark::State& state) {
         return;
     }
     const ParquetDrawing& drawing = ParquetDrawingAt(index);
-    std::srand(1);
+    SeedRandom(1);
     drawing.start(dialog);
     drawing.step(dialog, 0);
     for (auto _ : state) {

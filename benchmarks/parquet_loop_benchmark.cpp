@@ -11,6 +11,7 @@
 
 #include "benchmark_support.h"
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "parquet/loop_parquet.h"
 #include "tracks/track_memory.h"
 
@@ -46,7 +47,7 @@ void BM_LoopDrawingColourRepaint(benchmark::State& state) {
         return;
     }
     dialog.m_number = 16;
-    std::srand(1);
+    SeedRandom(1);
     StartLoopParquet(dialog);
     // Grow the loops for a while first, so that most cells carry tracks.
     for (int step = 0; step < 2000; ++step) StepLoopParquet(dialog, 1);

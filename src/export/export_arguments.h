@@ -36,7 +36,7 @@ struct ExportSettings {
     int number = 1;   // the number box
     std::uint32_t options = 0;  // MODE_OPT_RADIO, MODE_OPT_A, MODE_OPT_B, MODE_OPT_C
     double startExponent = 1.0;  // set view: the exponent the run starts from
-    std::uint32_t seed = 1;      // parquet view: the clock tick rand() is seeded with
+    std::uint32_t seed = 1;      // parquet view: the clock tick NextRandom() is seeded with
     ExportOutput output = ExportOutput::Folder;
     std::string folder;  // ExportOutput::Folder only
 

@@ -99,7 +99,7 @@ ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
 
     ResetRenderLink();
     g_request = 0;
-    // The clock the restart seeds rand() with, and no waits: every due time
+    // The clock the restart seeds NextRandom() with, and no waits: every due time
     // is now.
     g_nowTick = settings.seed;
     g_frameInterval = 0;

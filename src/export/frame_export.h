@@ -12,7 +12,7 @@
 // the same rows and presentations without the waits) or RunParquetLoop (with a
 // frame interval of 0 every step is due at once). Pacing decides only when
 // frames are drawn; the drawings read neither the clock nor the interval, only
-// the tick that seeds rand() at the restart. The rows of a plain set frame
+// the tick that seeds NextRandom() at the restart. The rows of a plain set frame
 // are shared with the row pool's helpers (render/row_pool.h), which the
 // calling thread owns for the export, as the render thread does in a window. What a drawing keeps from one
 // run to the next (the soft tracks' noise) is as at the program's start, as

@@ -12,7 +12,7 @@
 // - Render thread only. SetUpTrackWorkMemory must have succeeded and the frame
 //   buffer must hold dialog.m_width x dialog.m_width pixels (the picture is
 //   square).
-// - rand() chooses the seed and the rewiring; the render thread seeds it
+// - NextRandom() chooses the seed and the rewiring; the render thread seeds it
 //   before each start.
 // - A start overwrites the track blocks, the shape area, the cell grid and the
 //   cell geometry; call the step only after a start for the current picture.

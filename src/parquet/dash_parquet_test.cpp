@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "raster/raster.h"
 #include "parquet/track_drawing_test_support.h"
 #include "tracks/track_geometry.h"
@@ -28,7 +29,7 @@ bool IsRingColour(Cell pixel) {
 class DashParquetTest : public TrackDrawingTest {
 protected:
     std::int32_t Start(unsigned seed = 1) {
-        std::srand(seed);
+        SeedRandom(seed);
         return StartDashParquet(dialog);
     }
     // Starts and makes the first step (which only seeds).

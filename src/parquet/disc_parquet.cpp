@@ -4,6 +4,7 @@
 
 #include "core/mode.h"
 #include "core/pixel.h"
+#include "core/random_sequence.h"
 #include "parquet/tile_grid.h"
 #include "raster/work_memory.h"
 
@@ -168,7 +169,7 @@ std::int32_t StepDiscParquet(DialogState& dialog, std::int32_t k) {
 
     const int origin = g_discOrigin;
     for (std::int32_t change = 0; change < k; ++change) {
-        const int r = std::rand() | 0x10000000;
+        const int r = NextRandom() | 0x10000000;
         const int j = r % (count - 2) + 1;
         const int i = (r >> 7) % (count - 2) + 1;
         std::int32_t& code = g_cellGrid[i * count + j];

@@ -9,7 +9,7 @@
 // - Render thread only. SetUpParquetWorkMemory must have succeeded and the
 //   frame buffer must hold dialog.m_width x dialog.m_width pixels (the picture
 //   is square).
-// - The C library's generator (rand) is the source of randomness; the render
+// - The engine's generator (NextRandom) is the source of randomness; the render
 //   thread seeds it before each start.
 // - A start overwrites the shared tile area and cell grid; call the step only
 //   after a start for the current picture size.

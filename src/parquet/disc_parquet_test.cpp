@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "parquet/parquet_test_support.h"
 
 namespace kelvo {
@@ -126,7 +127,7 @@ TEST(BlendTwoColors, BlendsFromTheGroundToTheDiscColour) {
 
 TEST_F(DiscParquetTest, EachStepSwapsTheTileOfOneInteriorCell) {
     UsePicture(204);
-    std::srand(7);
+    SeedRandom(7);
     ASSERT_EQ(StartDiscParquet(dialog), 6);
     const std::vector<Cell> started = Frame();
     const std::vector<std::int32_t> startCodes = Codes(6);
@@ -170,30 +171,30 @@ TEST_F(DiscParquetTest, EachStepSwapsTheTileOfOneInteriorCell) {
 TEST_F(DiscParquetTest, AStepOfKChangesDrawsKNumbers) {
     UsePicture(612);
     ASSERT_EQ(StartDiscParquet(dialog), 18);
-    std::srand(11);
+    SeedRandom(11);
     std::vector<int> sequence;
-    for (int k = 0; k < 6; ++k) sequence.push_back(std::rand());
+    for (int k = 0; k < 6; ++k) sequence.push_back(NextRandom());
 
-    std::srand(11);
+    SeedRandom(11);
     EXPECT_EQ(StepDiscParquet(dialog, 5), 18);
-    EXPECT_EQ(std::rand(), sequence[5]);
+    EXPECT_EQ(NextRandom(), sequence[5]);
     ExpectPictureShowsTheGrid(kPaleYellow);
     ExpectNothingOutsideThePicture();
 }
 
 TEST_F(DiscParquetTest, ColourSwitchRepaintsEverythingAndKeepsEveryCode) {
     UsePicture(245);
-    std::srand(3);
+    SeedRandom(3);
     ASSERT_EQ(StartDiscParquet(dialog), 6);
     for (int step = 0; step < 25; ++step) StepDiscParquet(dialog, 1);
     const std::vector<std::int32_t> codes = Codes(6);
 
     dialog.SetModeBits(MODE_OPT_RADIO);
-    const int next = std::rand();
-    std::srand(3);
-    for (int step = 0; step < 25; ++step) std::rand();
+    const int next = NextRandom();
+    SeedRandom(3);
+    for (int step = 0; step < 25; ++step) NextRandom();
     EXPECT_EQ(StepDiscParquet(dialog, 4), 6);
-    EXPECT_EQ(std::rand(), next);  // the four changes were dropped
+    EXPECT_EQ(NextRandom(), next);  // the four changes were dropped
     EXPECT_EQ(Codes(6), codes);
     EXPECT_EQ(g_pixels[0], kDarkRed);  // the margin shows the new ground
     EXPECT_EQ(g_tiles36[6][0], kPaleYellow);
@@ -251,7 +252,7 @@ TEST_F(DiscParquetTest, TinyPicturesHaveOnlyBorderCellsOrNothing) {
 // Drawing 0 at every picture side the window allows: a start and a few steps,
 // with the sanitizers watching and sentinels behind the picture.
 TEST_F(DiscParquetTest, RunsAtEveryPictureSide) {
-    std::srand(1);
+    SeedRandom(1);
     for (int side = 134; side <= 612; ++side) {
         UsePicture(side);
         const int count = DiscGridCount(side);

@@ -5,6 +5,7 @@
 
 #include "core/mode.h"
 #include "core/pixel.h"
+#include "core/random_sequence.h"
 #include "parquet/tile_grid.h"
 #include "parquet/tube_parquet.h"
 #include "raster/work_memory.h"
@@ -424,7 +425,7 @@ std::int32_t NextFadeCode(std::int32_t oldCode, int u) {
 void BeginChange() {
     const TileGridLayout& layout = g_fadeLayout;
     const int count = layout.count;
-    const int r = std::rand() | 0x10000000;
+    const int r = NextRandom() | 0x10000000;
     const int u = r >> 6;
     const int j = r % (count - 2) + 1;
     const int i = (r >> 3) % (count - 2) + 1;

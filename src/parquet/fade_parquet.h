@@ -11,7 +11,7 @@
 // - Render thread only. SetUpParquetWorkMemory must have succeeded and the
 //   frame buffer must hold dialog.m_width x dialog.m_width pixels (the picture
 //   is square).
-// - The C library's generator (rand) chooses the cells and the new tiles; the
+// - The engine's generator (NextRandom) chooses the cells and the new tiles; the
 //   render thread seeds it before each start.
 // - A start overwrites the shared tile area, scratch buffers, cell grid and
 //   cell geometry; call the step only after a start for the current picture size.

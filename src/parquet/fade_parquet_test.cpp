@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "parquet/parquet_test_support.h"
 
 namespace kelvo {
@@ -22,7 +23,7 @@ protected:
     }
 
     std::int32_t Start(unsigned seed = 1) {
-        std::srand(seed);
+        SeedRandom(seed);
         return StartFadeParquet(dialog);
     }
 
@@ -178,11 +179,11 @@ TEST_F(FadeParquetTest, TwentyFramesEndOnTheCrossfadeAtNineteenTwentyEighths) {
 }
 
 TEST_F(FadeParquetTest, ChangesFollowTheRule) {
-    // The drawing calls rand() once per change; replay the same sequence here.
+    // The drawing calls NextRandom() once per change; replay the same sequence here.
     constexpr int kChanges = 300;
-    std::srand(12);
+    SeedRandom(12);
     std::vector<int> draws;
-    for (int k = 0; k < kChanges; ++k) draws.push_back(std::rand());
+    for (int k = 0; k < kChanges; ++k) draws.push_back(NextRandom());
 
     Start(12);
     const int count = CurrentFadeLayout().count;

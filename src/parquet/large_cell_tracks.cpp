@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "raster/raster.h"
 #include "raster/work_memory.h"
 #include "tracks/track_geometry.h"
@@ -93,7 +94,7 @@ SeedChoice DrawSeedChoice(int count) {
     const int k = count - 2;
     SeedChoice choice;
     if (k < 1) return choice;
-    const int r = std::rand() | 0x10000000;
+    const int r = NextRandom() | 0x10000000;
     choice.column = r % k + 1;
     const int r2 = r / k;
     choice.row = r2 % k + 1;
@@ -147,7 +148,7 @@ void RunMovers(RewiringState& state, const MoverRules& rules) {
         }
         if (AnyBusy(busy)) continue;
 
-        std::int32_t h = std::rand();
+        std::int32_t h = NextRandom();
         TrackCell* const q = list[0];
         g_transitionLength = JitteredLength(rules, h);
 
@@ -195,7 +196,7 @@ void RunMovers(RewiringState& state, const MoverRules& rules) {
             continue;
         }
         if (instant) g_transitionLength = -1;
-        const int r = std::rand();
+        const int r = NextRandom();
         const int changed =
             cell->BranchTrack(list, rules.count, r & 3, (r >> 2) & 7, rules.rules);
         if (changed <= 0) continue;

@@ -14,7 +14,7 @@
 //
 // Rules for callers:
 // - Render thread only; nothing here allocates or locks.
-// - rand() chooses cells and hints; the render thread seeds it before each start.
+// - NextRandom() chooses cells and hints; the render thread seeds it before each start.
 // - The grid functions work on g_cells after InitGrid(grid.count).
 
 #include <cstdint>
@@ -93,7 +93,7 @@ struct RewiringState {
 // Clears both lists; one mover, no score.
 void ResetMovers(RewiringState& state);
 
-// What the first step draws from rand(): the search start of the seed and
+// What the first step draws from NextRandom(): the search start of the seed and
 // the bits that choose its direction and the preset cell mover 0 starts from.
 struct SeedChoice {
     int column = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "core/pixel.h"
 #include "core/render_status.h"
 #include "raster/work_memory.h"
@@ -54,7 +55,7 @@ std::int32_t g_phaseCycle = kMoverPhaseCycle;
 
 // A random number with bit 28 set, so that it is never small: the searches
 // divide it into several independent choices.
-std::int32_t WideRandom() { return std::rand() | 0x10000000; }
+std::int32_t WideRandom() { return NextRandom() | 0x10000000; }
 
 // --- Drawing a cell ------------------------------------------------------------
 
@@ -171,7 +172,7 @@ MoverResult Reroute(int mover, TrackCell& cell, std::int32_t h) {
 MoverResult Branch(DialogState& dialog, int mover, TrackCell& cell) {
     if ((g_loop.rules & RULE_INSTANT) != 0) g_transitionLength = -1;
     TrackCell** const list = g_moverCells + mover * kMoverListLength;
-    const std::int32_t r = std::rand();
+    const std::int32_t r = NextRandom();
     const int changed = cell.BranchTrack(list, g_loop.gridCount, r & 3, (r >> 2) & 7, g_loop.rules);
     if (changed <= 0) return MoverResult::Waits;
     MarkBusy(mover, changed);

@@ -15,7 +15,7 @@
 // - Render thread only. The track work memory must be set up
 //   (SetUpTrackWorkMemory) and the frame buffer must hold
 //   dialog.m_width x dialog.m_height pixels (the picture is square).
-// - The C library's generator (rand) chooses the cells; the render thread
+// - The engine's generator (NextRandom) chooses the cells; the render thread
 //   seeds it before each start.
 // - A start overwrites the shared track grid, shapes and cell geometry; call
 //   the step only after a start for the current picture size. A start that

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "core/render_status.h"
 #include "parquet/parquet_test_support.h"
 #include "raster/work_memory.h"
@@ -78,7 +79,7 @@ protected:
     void TearDown() override { dialog.m_statusSink = nullptr; }
 
     std::int32_t Start(unsigned seed = 1) {
-        std::srand(seed);
+        SeedRandom(seed);
         sink.reports.clear();
         return StartLoopParquet(dialog);
     }

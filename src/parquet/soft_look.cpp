@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/random_sequence.h"
 #include "raster/work_memory.h"
 #include "tracks/track_brushes.h"
 
@@ -86,7 +87,7 @@ void BuildSoftBrush(std::uint32_t alternate) {
     CopyTransformed(TRANSFORM_FLIP, kSoftBrushSource, origin, kSoftImageSide, kSoftImageSide,
                     kSoftImageSide, kSoftImageSide);
     if (alternate == 0) return;
-    g_bubbleSeed = static_cast<std::uint32_t>(std::rand());
+    g_bubbleSeed = static_cast<std::uint32_t>(NextRandom());
     for (int k = 0; k < kSoftImageCells; ++k) origin[k] = ReshapeForAlternate(origin[k]);
     ClearBubbles();
 }

@@ -35,7 +35,7 @@ inline constexpr int kSoftImageSide = 9;
 
 // Block 0 header and image for the colour option. With the alternate colours
 // (`alternate` nonzero) the image is reshaped into a flatter, ringed brush,
-// g_bubbleSeed is taken from rand(), and every bubble is cleared.
+// g_bubbleSeed is taken from NextRandom(), and every bubble is cleared.
 void BuildSoftBrush(std::uint32_t alternate);
 
 // ---------------------------------------------------------------------------

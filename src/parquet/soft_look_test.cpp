@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/random_sequence.h"
 #include "raster/work_memory.h"
 #include "tracks/track_test_support.h"
 
@@ -37,9 +38,9 @@ TEST_F(SoftBrushTest, NormalBrushIsTheTableUpsideDown) {
 TEST_F(SoftBrushTest, AlternateBrushIsReshapedAndRestartsTheBubbles) {
     g_bubbleCount = 3;
     g_bubbles[2].phase = 5;
-    std::srand(77);
-    const std::uint32_t expectedSeed = static_cast<std::uint32_t>(std::rand());
-    std::srand(77);
+    SeedRandom(77);
+    const std::uint32_t expectedSeed = static_cast<std::uint32_t>(NextRandom());
+    SeedRandom(77);
     BuildSoftBrush(1);
     EXPECT_EQ(g_bubbleSeed, expectedSeed);
     EXPECT_EQ(g_bubbleCount, 0);

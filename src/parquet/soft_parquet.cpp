@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "core/render_status.h"
 #include "tracks/cell_drawing.h"
 #include "tracks/track_brushes.h"
@@ -58,7 +59,7 @@ void MarkChangedAndSwing(TrackCell** list, std::int32_t* busy, int changed) {
     const int d = g_softGrid.cellSize;
     for (int k = changed - 1; k >= 0; --k) {
         busy[k] = kEntryBusy;
-        std::int32_t r = std::rand();
+        std::int32_t r = NextRandom();
         const int cellIndex = CellIndex(*list[k]);
         for (int slot = 0; slot < kSlotsPerCell; ++slot) {
             const int x = d * ((r & 7) + 7) / 48;

@@ -12,7 +12,7 @@
 // - Render thread only. SetUpTrackWorkMemory must have succeeded and the frame
 //   buffer must hold dialog.m_width x dialog.m_width pixels (the picture is
 //   square).
-// - rand() chooses the seed, the rewiring and the swing of each change (and,
+// - NextRandom() chooses the seed, the rewiring and the swing of each change (and,
 //   with the alternate colours, the bubble seed); the render thread seeds it
 //   before each start.
 // - A start overwrites the track blocks, the shape area, the cell grid, the

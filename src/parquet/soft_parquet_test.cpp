@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "raster/raster.h"
 #include "parquet/track_drawing_test_support.h"
 #include "tracks/track_geometry.h"
@@ -17,7 +18,7 @@ namespace {
 class SoftParquetTest : public TrackDrawingTest {
 protected:
     std::int32_t Start(unsigned seed = 1) {
-        std::srand(seed);
+        SeedRandom(seed);
         return StartSoftParquet(dialog);
     }
     void StartAndSeed(unsigned seed = 1) {

@@ -19,6 +19,7 @@
 
 #include "core/dialog_state.h"
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "raster/raster.h"
 #include "tracks/track_network.h"
 #include "tracks/track_test_support.h"
@@ -95,7 +96,7 @@ protected:
             SCOPED_TRACE(side);
             UseSide(side);
             std::fill_n(g_pixels, 100 * 100, kUndrawn);
-            std::srand(1);
+            SeedRandom(1);
             EXPECT_EQ(start(dialog), 0);
             EXPECT_EQ(step(dialog, 0), 0);
             EXPECT_EQ(step(dialog, secondStep), 0);
@@ -113,7 +114,7 @@ protected:
             MarkPicture();
             dialog.m_mode = side % 3 == 0 ? MODE_OPT_RADIO : 0;
             dialog.m_number = side % 2 == 0 ? -1 : 3;
-            std::srand(static_cast<unsigned>(side));
+            SeedRandom(static_cast<unsigned>(side));
             ASSERT_EQ(start(dialog), 4);
             ASSERT_EQ(FirstUndrawnPixel(), -1);
             step(dialog, 0);

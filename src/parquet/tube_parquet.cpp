@@ -5,6 +5,7 @@
 
 #include "core/mode.h"
 #include "core/pixel.h"
+#include "core/random_sequence.h"
 #include "parquet/tile_grid.h"
 #include "raster/work_memory.h"
 
@@ -208,7 +209,7 @@ void PresetTurnScript() {
 void BeginTurn() {
     const TileGridLayout& layout = g_tubeLayout;
     const int count = layout.count;
-    const int r = std::rand() | 0x10000000;
+    const int r = NextRandom() | 0x10000000;
     const int j = r % (count - 2) + 1;
     const int i = (r >> 7) % (count - 2) + 1;
     std::int32_t& code = g_cellGrid[i * count + j];

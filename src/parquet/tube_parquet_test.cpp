@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "parquet/parquet_test_support.h"
 
 namespace kelvo {
@@ -24,7 +25,7 @@ protected:
     }
 
     std::int32_t Start(unsigned seed = 1) {
-        std::srand(seed);
+        SeedRandom(seed);
         return StartTubeParquet(dialog);
     }
 

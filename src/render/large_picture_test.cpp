@@ -15,6 +15,7 @@
 
 #include "core/mode.h"
 #include "core/picture_sides.h"
+#include "core/random_sequence.h"
 #include "core/render_link.h"
 #include "parquet/disc_parquet.h"
 #include "platform/page_allocation.h"
@@ -164,7 +165,7 @@ TEST_P(LargePictureTest, DrawsTheWholePictureAndNothingBeyondIt) {
     }
 
     m_dialog.m_number = run.drawingIndex >= 3 ? 4 : 100;
-    std::srand(static_cast<unsigned>(run.side));
+    SeedRandom(static_cast<unsigned>(run.side));
     const ParquetDrawing& drawing = ParquetDrawingAt(run.drawingIndex);
     const std::int32_t started = drawing.start(m_dialog);
     if (run.drawingIndex == 0) {

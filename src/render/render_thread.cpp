@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "core/render_link.h"
 #include "core/render_status.h"
 #include "raster/raster.h"
@@ -102,7 +103,7 @@ void RestartDrawing(DialogState& dialog) {
     const int index = DrawingIndex(dialog);
     if (dialog.HasMode(MODE_PARQUET)) {
         g_blinkPos = 0;
-        std::srand(g_nowTick.load());
+        SeedRandom(g_nowTick.load());
         g_stepCount = 0;
         g_fastForwardUnit = 1;
         g_restartDrawing = -1;

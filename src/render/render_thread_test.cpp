@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/random_sequence.h"
 #include "platform/worker_thread.h"
 #include "render/drawing_table.h"
 #include "render/pacing.h"
@@ -57,7 +58,7 @@ std::int32_t StartPattern(DialogState& dialog) {
     std::lock_guard guard(g_record->lock);
     ++g_record->starts;
     g_record->restartFlagSetAtStart = g_restartDrawing.load() != 0;
-    g_record->randAfterStart = std::rand();
+    g_record->randAfterStart = NextRandom();
     g_record->changed.notify_all();
     return 0;
 }
@@ -190,8 +191,8 @@ TEST_F(RenderProtocolTest, RestartWhileIdleStartsPresentsAndStepsNothing) {
         std::lock_guard guard(m_record.lock);
         EXPECT_TRUE(m_record.restartFlagSetAtStart);
         // The generator was seeded with the clock right before the start.
-        std::srand(kStartTick);
-        EXPECT_EQ(m_record.randAfterStart, std::rand());
+        SeedRandom(kStartTick);
+        EXPECT_EQ(m_record.randAfterStart, NextRandom());
     }
     const auto calls = m_presenter.Calls();
     ASSERT_EQ(calls.size(), 1u);

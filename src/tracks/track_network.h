@@ -26,7 +26,7 @@
 //   `count` by `count` cells set up by InitGrid(count); neighbours are found
 //   through the cell's column and row, and a side that faces out of the grid
 //   has no neighbour.
-// - No operation here draws a random number: the drawings take rand() and
+// - No operation here draws a random number: the drawings take NextRandom() and
 //   pass the hints (slot, port, turn seed) in.
 // - A list `out` given to a rewiring operation has room for
 //   kMaxChangedCells entries; the operation writes the cells it changed into

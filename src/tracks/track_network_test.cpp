@@ -1,5 +1,6 @@
 #include "tracks/track_network.h"
 
+#include "core/random_sequence.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_test_support.h"
 
@@ -701,13 +702,13 @@ TEST_F(TrackNetworkTest, RandomRewiringKeepsEveryPortMatchedAndHonoursTheRules) 
 
 TEST_F(TrackNetworkTest, NetworkOperationsDrawNoRandomNumbers) {
     constexpr unsigned kSeed = 20261216;
-    std::srand(kSeed);
-    const int firstDraw = std::rand();
-    std::srand(kSeed);
+    SeedRandom(kSeed);
+    const int firstDraw = NextRandom();
+    SeedRandom(kSeed);
     random_rewiring::Tally tally;
     ASSERT_EQ(random_rewiring::Rewire(6, 3, 300, tally), "");
     EXPECT_GT(tally.reroutes, 0);
-    EXPECT_EQ(std::rand(), firstDraw);
+    EXPECT_EQ(NextRandom(), firstDraw);
 }
 
 // --- Slot animation ----------------------------------------------------------
