@@ -1,24 +1,15 @@
-// Reading kelvo-export's command line.
+// Reading kelvo-export's command line, with the grammar kelvo-saver shares
+// (model/command_line.h).
 //
-// Sections: 1. Names and limits  2. Number reading  3. Checks  4. Reading
-//           5. Usage
-//
-// The grammar is read here rather than by an argument library. The library at
-// hand (CLI11 2.1 in Debian 12) reads "--out=" as "--out" and takes the next
-// argument as the folder, reads "010" as 8 and "0x10" as 16, treats "--" as
-// the end of the flags, lets --help win over an unknown flag, and words its
-// errors in its own way; matching this program's one-line errors and their
-// order took more code around it than the reader below.
+// Sections: 1. Flags  2. Checks  3. Reading  4. Usage
 
 #include "export/export_arguments.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <string_view>
 
+#include "model/command_line.h"
 #include "model/command_line_words.h"
 #include "model/dialog_text.h"
 #include "core/mode.h"
@@ -30,135 +21,84 @@ namespace kelvo {
 namespace {
 
 // ---------------------------------------------------------------------------
-// 1. Names and limits
+// 1. Flags
 // ---------------------------------------------------------------------------
 
 // The flags in the order their values are checked.
-enum Flag { kView, kDrawing, kSize, kFrames, kNumber, kOptions, kStart, kSeed, kOut, kStream, kFlagCount };
-constexpr std::array<std::string_view, kFlagCount> kFlagNames = {
-    "--view", "--drawing", "--size", "--frames", "--number",
-    "--options", "--start", "--seed", "--out", "--stream"};
-
-std::optional<int> FlagOf(std::string_view name) {
-    for (int flag = 0; flag < kFlagCount; ++flag) {
-        if (kFlagNames[static_cast<std::size_t>(flag)] == name) return flag;
-    }
-    return std::nullopt;
-}
-
+enum Flag {
+    kView, kDrawing, kSize, kFrames, kNumber, kOptions, kStart, kSeed, kPlane, kOut, kStream,
+    kFlagCount
+};
+constexpr std::array<FlagSpec, kFlagCount> kFlags = {{
+    {"view"}, {"drawing"}, {"size"}, {"frames"}, {"number"}, {"options"}, {"start"}, {"seed"},
+    {"plane"}, {"out"}, {"stream"},
+}};
 
 // ---------------------------------------------------------------------------
-// 2. Number reading
-// ---------------------------------------------------------------------------
-
-// A whole number written as digits with an optional minus sign, nothing else.
-template <typename Integer>
-std::optional<Integer> ReadWhole(std::string_view text) {
-    Integer value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, problem] = std::from_chars(text.data(), end, value);
-    if (text.empty() || problem != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
-
-std::optional<int> ReadWholeIn(std::string_view text, int lowest, int highest) {
-    const std::optional<long long> value = ReadWhole<long long>(text);
-    if (!value || *value < lowest || *value > highest) return std::nullopt;
-    return static_cast<int>(*value);
-}
-
-// A finite decimal number such as 2, -0.5 or 1.37 (no infinity, no NaN).
-std::optional<double> ReadFinite(std::string_view text) {
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [stop, problem] = std::from_chars(text.data(), end, value);
-    if (text.empty() || problem != std::errc() || stop != end || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// ---------------------------------------------------------------------------
-// 3. Checks
+// 2. Checks
 // ---------------------------------------------------------------------------
 
 // Checks the values given (`given[flag]` is null for a flag not given) in the
 // order of the flags and fills `settings`; returns the first error.
-std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>& given,
+std::string CheckValues(const std::vector<std::optional<std::string>>& given,
                         ExportSettings& settings) {
     for (const Flag required : {kView, kDrawing, kSize, kFrames}) {
-        if (!given[required]) return "missing " + std::string(kFlagNames[required]);
+        if (!given[required]) return "missing --" + std::string(kFlags[required].name);
     }
 
-    const std::string& view = *given[kView];
-    if (view == "set") {
-        settings.view = ExportView::Set;
-    } else if (view == "parquet") {
-        settings.view = ExportView::Parquet;
-    } else {
-        return "unknown view " + Quoted(view) + ": use set or parquet";
-    }
-    const bool parquet = settings.view == ExportView::Parquet;
+    bool parquet = false;
+    std::string error = ReadViewName(*given[kView], parquet);
+    if (!error.empty()) return error;
+    settings.view = parquet ? ExportView::Parquet : ExportView::Set;
+    error = ReadDrawingNumber(*given[kDrawing], settings.drawingIndex);
+    if (!error.empty()) return error;
 
-    // Drawings are numbered 1 to 6, as the window's next-drawing button and
-    // its tooltips number them; a 0 is most likely counted from 0.
-    if (ReadWholeIn(*given[kDrawing], 0, 0)) {
-        return "--drawing counts from 1 as the window does: 1 to 6";
-    }
-    const std::optional<int> drawing = ReadWholeIn(*given[kDrawing], 1, 6);
-    if (!drawing) {
-        return "drawing must be a whole number from 1 to 6, not " + Quoted(*given[kDrawing]);
-    }
-    settings.drawingIndex = *drawing - 1;
-
-    const std::optional<int> side =
+    const std::optional<long long> side =
         ReadWholeIn(*given[kSize], kSmallestExportSide, kLargestExportSide);
-    if (!side) {
-        return "size must be a whole number from " + std::to_string(kSmallestExportSide) + " to " +
-               std::to_string(kLargestExportSide) + ", not " + Quoted(*given[kSize]);
-    }
-    settings.side = *side;
+    if (!side) return WholeNumberError("size", kSmallestExportSide, kLargestExportSide, *given[kSize]);
+    settings.side = static_cast<int>(*side);
 
     const int mostFrames = LargestFrameCount(settings.view);
-    const std::optional<int> frames = ReadWholeIn(*given[kFrames], 1, mostFrames);
+    const std::optional<long long> frames = ReadWholeIn(*given[kFrames], 1, mostFrames);
     if (!frames) {
         return "frames must be a whole number from 1 to " + std::to_string(mostFrames) + " in the " +
-               ViewName(settings.view == ExportView::Parquet) + " view, not " + Quoted(*given[kFrames]);
+               ViewName(parquet) + " view, not " + Quoted(*given[kFrames]);
     }
-    settings.frames = *frames;
+    settings.frames = static_cast<int>(*frames);
 
     // The number box's default: 1 in the set view, the drawing's own in the parquet view.
     settings.number = parquet ? ParquetDrawingNumber(settings.drawingIndex) : 1;
     if (given[kNumber]) {
-        const std::optional<int> number = ReadWholeIn(*given[kNumber], -999, 999);
-        if (!number || !IsAcceptedNumber(*number)) {
+        const std::optional<long long> number = ReadWholeIn(*given[kNumber], -999, 999);
+        if (!number || !IsAcceptedNumber(static_cast<int>(*number))) {
             return "number must be a whole number from -999 to 999 other than 0, not " +
                    Quoted(*given[kNumber]);
         }
-        settings.number = *number;
+        settings.number = static_cast<int>(*number);
     }
 
     if (given[kOptions]) {
-        std::string error =
-            ReadOptionNames(*given[kOptions], settings.view == ExportView::Parquet,
-                            settings.drawingIndex, settings.options);
+        error = ReadOptionNames(*given[kOptions], parquet, settings.drawingIndex, settings.options);
         if (!error.empty()) return error;
     }
 
     if (given[kStart]) {
         if (parquet) return "--start is for the set view only";
-        const std::optional<double> start = ReadFinite(*given[kStart]);
+        const std::optional<double> start = ReadFiniteNumber(*given[kStart]);
         if (!start) return "start exponent must be a finite number, not " + Quoted(*given[kStart]);
         settings.startExponent = *start;
     }
 
     if (given[kSeed]) {
         if (!parquet) return "--seed is for the parquet view only";
-        const std::optional<std::uint32_t> seed = ReadWhole<std::uint32_t>(*given[kSeed]);
-        if (!seed) {
-            return "seed must be a whole number from 0 to 4294967295, not " + Quoted(*given[kSeed]);
-        }
-        settings.seed = *seed;
+        const std::optional<long long> seed = ReadWholeIn(*given[kSeed], 0, 4294967295LL);
+        if (!seed) return WholeNumberError("seed", 0, 4294967295LL, *given[kSeed]);
+        settings.seed = static_cast<std::uint32_t>(*seed);
+    }
+
+    if (given[kPlane]) {
+        error = ReadPlaneName(*given[kPlane], settings.plane);
+        if (!error.empty()) return error;
     }
 
     if (given[kOut] && given[kStream]) return "give either --out or --stream, not both";
@@ -180,7 +120,7 @@ std::string CheckValues(const std::array<std::optional<std::string>, kFlagCount>
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// 4. Reading
+// 3. Reading
 // ---------------------------------------------------------------------------
 
 std::uint32_t ExportSettings::ModeWord() const {
@@ -195,53 +135,22 @@ int LargestFrameCount(ExportView view) {
 
 ExportArguments ReadExportArguments(const std::vector<std::string>& arguments) {
     ExportArguments result;
-    std::array<std::optional<std::string>, kFlagCount> given;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            result.help = true;
-            continue;
-        }
-        // "--flag value" or "--flag=value".
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        if (name.substr(0, 2) != "--") {
-            result.error = "unexpected argument " + Quoted(argument) + " (see --help)";
-            return result;
-        }
-        const std::optional<int> flag = FlagOf(name);
-        if (!flag) {
-            result.error = "unknown flag " + Quoted(name) + " (see --help)";
-            return result;
-        }
-        auto& slot = given[static_cast<std::size_t>(*flag)];
-        if (slot) {
-            result.error = std::string(name) + " is given twice";
-            return result;
-        }
-        if (equals != std::string_view::npos) {
-            slot = std::string(argument.substr(equals + 1));
-        } else if (i + 1 < arguments.size() && arguments[i + 1].substr(0, 2) != "--") {
-            slot = arguments[++i];
-        } else {
-            result.error = std::string(name) + " needs a value";
-            return result;
-        }
-    }
-    // Help wins over everything else that is well formed.
-    if (result.help) return result;
-    result.error = CheckValues(given, result.settings);
+    const FlagValues read = ReadFlags(arguments, kFlags);
+    result.error = read.error;
+    result.help = read.help && read.error.empty();
+    if (!result.error.empty() || result.help) return result;
+    result.error = CheckValues(read.values, result.settings);
     return result;
 }
 
 // ---------------------------------------------------------------------------
-// 5. Usage
+// 4. Usage
 // ---------------------------------------------------------------------------
 
 std::string ExportUsage() {
     return R"(Usage: kelvo-export --view set|parquet --drawing N --size S --frames K
                     [--number N] [--options LIST] [--start T] [--seed N]
-                    (--out FOLDER | --stream ppm)
+                    [--plane window|fitted] (--out FOLDER | --stream ppm)
 
 Draws frames of a Kelvo drawing without a window, as fast as the engine goes,
 exactly as the window shows them: frame k is the picture the window shows at
@@ -283,6 +192,13 @@ selected, the number typed, the options set in the menu, then go).
   --seed N             parquet view: the clock tick, 0 to 4294967295, that the
                        random generator is seeded with when the drawing starts
                        (the window takes its clock; default 1)
+  --plane window|fitted
+                       set view, sizes above 612: window (default) widens the
+                       plane with the picture as the window does above 408
+                       pixels, so the set keeps the size it has at 612;
+                       fitted draws the plane of the window's 612 picture at
+                       the larger size, so the whole set fills the picture.
+                       At 612 and below both are the window's plane
   --out FOLDER         write frame-0.png, frame-1.png, ... into FOLDER, which
                        must exist; the numbers are zero-padded to the width of
                        the last one (frame-00.png to frame-99.png for 100
@@ -290,6 +206,7 @@ selected, the number typed, the options set in the menu, then go).
   --stream ppm         write the frames to standard output instead, one binary
                        PPM (P6) picture after another, for a video tool
   --help               show this text
+Each flag may be written with one dash as well (-view set, -size=612, ...).
 
 A frame of the set view is one exponent: its whole picture for drawings 1 to 3,
 the picture after the last row of tracks for drawings 4 to 6. A frame of the

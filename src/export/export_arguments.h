@@ -8,8 +8,9 @@
 // side 134 to 2160 (the engine's largest; a window on a dense screen draws
 // up to that many device pixels), the number box's -999 to 999 without 0,
 // the menu options that the window enables for that drawing, and at most the
-// frames of one run. Reading the arguments touches nothing outside this unit; the caller
-// writes files only after it succeeded.
+// frames of one run. The grammar is the one kelvo-saver reads
+// (model/command_line.h). Reading the arguments touches nothing outside this
+// unit; the caller writes files only after it succeeded.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,9 @@ struct ExportSettings {
     std::uint32_t options = 0;  // MODE_OPT_RADIO, MODE_OPT_A, MODE_OPT_B, MODE_OPT_C
     double startExponent = 1.0;  // set view: the exponent the run starts from
     std::uint32_t seed = 1;      // parquet view: the clock tick NextRandom() is seeded with
+    // Set view above the window's largest picture: the window's widening
+    // plane (frames as the window's rule makes them), or the whole set fitted.
+    SetPlane plane = SetPlane::Window;
     ExportOutput output = ExportOutput::Folder;
     std::string folder;  // ExportOutput::Folder only
 

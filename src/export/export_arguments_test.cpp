@@ -110,12 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"--view set --drawing 1 --size 134 --frames 2 --stream png",
                     "unknown stream format 'png': use ppm"},
         RefusedCase{"--view set --drawing 1 --size 134 --frames 2 --out=",
-                    "--out needs a folder name"}));
+                    "--out needs a folder name"},
+        RefusedCase{"--view set --drawing 1 --size 134 --frames 2 --plane big --out d",
+                    "unknown plane 'big': use window or fitted"}));
 
 TEST(ExportArgumentsTest, ReadsEveryFlagOfTheSetView) {
     const ExportArguments read = ReadExportArguments(
         Split("--view set --drawing 6 --size 612 --frames 6666 --number -10 --start -0.5 "
-              "--options real-tracks,high-resolution,high-depth,high-interpolations --out=frames"));
+              "--options real-tracks,high-resolution,high-depth,high-interpolations --out=frames "
+              "-plane fitted"));
     ASSERT_EQ(read.error, "");
     const ExportSettings& settings = read.settings;
     EXPECT_EQ(settings.view, ExportView::Set);
@@ -126,6 +129,7 @@ TEST(ExportArgumentsTest, ReadsEveryFlagOfTheSetView) {
     EXPECT_EQ(settings.startExponent, -0.5);
     EXPECT_EQ(settings.output, ExportOutput::Folder);
     EXPECT_EQ(settings.folder, "frames");
+    EXPECT_EQ(settings.plane, SetPlane::Fitted);
     EXPECT_EQ(settings.ModeWord(), 5u | 0x50u | MODE_OPTIONS);
 }
 
@@ -140,6 +144,7 @@ TEST(ExportArgumentsTest, ParquetDrawingsBringTheWindowsNumberAndSeedOne) {
         EXPECT_EQ(read.settings.drawingIndex, drawing);
         EXPECT_EQ(read.settings.number, expected[drawing]) << drawing;
         EXPECT_EQ(read.settings.seed, 1u);
+        EXPECT_EQ(read.settings.plane, SetPlane::Window);
         EXPECT_EQ(read.settings.output, ExportOutput::PpmStream);
         EXPECT_EQ(read.settings.ModeWord(),
                   MODE_PARQUET | static_cast<std::uint32_t>(drawing) |
@@ -187,7 +192,7 @@ TEST(ExportArgumentsTest, UsageNamesEveryFlagAndOptionName) {
     const std::string usage = ExportUsage();
     for (const char* word :
          {"--view", "--drawing", "--size", "--frames", "--number", "--options", "--start", "--seed",
-          "--out", "--stream", "--help", "real-tracks", "high-resolution", "high-depth",
+          "--plane", "--out", "--stream", "--help", "real-tracks", "high-resolution", "high-depth",
           "high-interpolations", "alternate-colors", "fly", "linear", "big-circle", "Exit status",
           "drawing 1 to 6 of the view"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;

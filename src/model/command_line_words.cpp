@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/mode.h"
+#include "model/command_line.h"
 #include "model/system_menu.h"
 
 namespace kelvo {
@@ -86,9 +87,48 @@ std::string Quoted(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size() + 2);
     quoted += '\'';
-    quoted += text;
+    for (const char c : text) {
+        // A control character (a line break, a terminal's escape) is shown by
+        // its code, so that an error stays one line of plain text.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
     quoted += '\'';
     return quoted;
+}
+
+std::string ReadViewName(std::string_view text, bool& parquet) {
+    parquet = text == "parquet";
+    if (parquet || text == "set") return {};
+    return "unknown view " + Quoted(text) + ": use set or parquet";
+}
+
+std::string ReadPlaneName(std::string_view text, SetPlane& plane) {
+    if (text == "window") {
+        plane = SetPlane::Window;
+    } else if (text == "fitted") {
+        plane = SetPlane::Fitted;
+    } else {
+        return "unknown plane " + Quoted(text) + ": use window or fitted";
+    }
+    return {};
+}
+
+std::string ReadDrawingNumber(std::string_view text, int& drawingIndex) {
+    // Drawings are numbered 1 to 6, as the window's next-drawing button and
+    // its tooltips number them; a 0 is most likely counted from 0.
+    if (ReadWholeIn(text, 0, 0)) return "--drawing counts from 1 as the window does: 1 to 6";
+    const std::optional<long long> drawing = ReadWholeIn(text, 1, 6);
+    if (!drawing) return WholeNumberError("drawing", 1, 6, text);
+    drawingIndex = static_cast<int>(*drawing) - 1;
+    return {};
 }
 
 std::string ReadOptionNames(std::string_view list, bool parquet, int drawingIndex,

@@ -3,7 +3,8 @@
 # and its users run it. It checks what is seen on the screen and how the
 # program ends:
 #   --root draws on the root window, and the picture moves;
-#   --window-id draws inside the given window only and follows its size;
+#   --window-id (even with --root) draws inside the given window only and
+#   follows its size;
 #   its own window closes with q;
 #   SIGTERM and SIGINT end it within a second with status 0;
 #   the end of its window, and of the X server, end it;
@@ -59,7 +60,7 @@ status_within() {
 
 # ---- Bad arguments ------------------------------------------------------------
 
-for arguments in "--speed 3" "--window-id zero" "--root --window-id 5" "--view set --drawing 9" \
+for arguments in "--speed 3" "--window-id zero" "--view set --drawing 9" \
   "--seconds 1" "-window-id" "--view parquet --drawing 1 --options fly" "stray"; do
   status=0
   # shellcheck disable=SC2086
@@ -131,7 +132,9 @@ poll 10 test -s "$work/window-id" || fail "the test window did not appear"
 window=$(cat "$work/window-id")
 sleep 0.5
 import -window root "$work/before.png"
-"$saver" --window-id "$window" --view parquet --drawing 1 &
+# -root as well, as a settings dialog's preview runs a module's line with
+# -window-id added: the window wins, and nothing is drawn outside it.
+"$saver" --root -window-id "$window" --view parquet --drawing 1 &
 foreign_pid=$!
 pids+=("$foreign_pid")
 # 300 x 200: a picture 200 pixels square, centred in the window at (350, 200).

@@ -1,71 +1,97 @@
-// Reading kelvo-saver's command line with CLI11.
+// Reading kelvo-saver's command line, with the grammar kelvo-export shares
+// (model/command_line.h).
 
 #include "saver/saver_arguments.h"
 
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
 #include <array>
 #include <charconv>
 
+#include "model/command_line.h"
 #include "model/command_line_words.h"
 
 namespace kelvo {
 
 namespace {
 
-// The long options, each with the value it takes ("" for a flag).
-struct LongOption {
-    std::string_view name;
-    bool takesValue;
-};
-constexpr std::array<LongOption, 7> kLongOptions = {{
+// The flags in the order their values are checked.
+enum Flag { kRoot, kWindowId, kView, kDrawing, kOptions, kSeconds, kPlane, kFlagCount };
+constexpr std::array<FlagSpec, kFlagCount> kFlags = {{
     {"root", false},
     {"window-id", true},
     {"view", true},
     {"drawing", true},
     {"options", true},
     {"seconds", true},
-    {"help", false},
+    {"plane", true},
 }};
 
-// Screen-saver hosts pass "-root" and "-window-id ID"; every long option is
-// taken in that single-dash spelling too. Values are left alone, so that a
-// value that starts with a dash is never read as an option.
-std::vector<std::string> WithDoubleDashes(const std::vector<std::string>& arguments) {
-    std::vector<std::string> mapped;
-    mapped.reserve(arguments.size());
-    bool valueNext = false;
-    for (const std::string& argument : arguments) {
-        if (valueNext) {
-            mapped.push_back(argument);
-            valueNext = false;
-            continue;
+// Where the program draws: a window named on the command line wins over
+// --root (a settings dialog's preview adds -window-id to a module's line that
+// has -root), and the host's window wins over --root too.
+std::string ReadTarget(const FlagValues& read, const std::optional<std::string>& screenSaverWindow,
+                       SaverSettings& settings) {
+    const std::optional<std::string>& windowId = read.values[kWindowId];
+    if (windowId) {
+        const std::optional<std::uint32_t> id = ParseWindowId(*windowId);
+        if (!id) {
+            return "window id must be a decimal or 0x hexadecimal number other than 0, not " +
+                   Quoted(*windowId);
         }
-        std::string spelled = argument;
-        if (argument.size() > 2 && argument[0] == '-' && argument[1] != '-') {
-            const std::string_view body = std::string_view(argument).substr(1);
-            const std::string_view name = body.substr(0, body.find('='));
-            const bool known = std::any_of(kLongOptions.begin(), kLongOptions.end(),
-                                           [&](const LongOption& option) { return option.name == name; });
-            if (known) spelled = "-" + argument;
-        }
-        if (spelled.size() > 2 && spelled.rfind("--", 0) == 0 && spelled.find('=') == std::string::npos) {
-            const std::string_view name = std::string_view(spelled).substr(2);
-            for (const LongOption& option : kLongOptions) {
-                if (option.name == name) valueNext = option.takesValue;
-            }
-        }
-        mapped.push_back(std::move(spelled));
+        settings.target = SaverTarget::ForeignWindow;
+        settings.windowId = *id;
+    } else if (screenSaverWindow && !screenSaverWindow->empty()) {
+        // The host's own window, also when it asks for -root: that is where
+        // it shows its modules.
+        const std::optional<std::uint32_t> id = ParseWindowId(*screenSaverWindow);
+        if (!id) return "XSCREENSAVER_WINDOW must hold a window id, not " + Quoted(*screenSaverWindow);
+        settings.target = SaverTarget::ForeignWindow;
+        settings.windowId = *id;
+    } else if (read.values[kRoot]) {
+        settings.target = SaverTarget::RootWindow;
     }
-    return mapped;
+    return {};
 }
 
-// CLI11's messages can span lines; the program reports one line.
-std::string OneLine(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+// What the program draws: the tour, or one drawing with its options.
+std::string ReadDrawing(const FlagValues& read, SaverSettings& settings) {
+    const std::optional<std::string>& view = read.values[kView];
+    if (!view) {
+        if (read.values[kDrawing]) return "--drawing needs --view set or --view parquet";
+        if (read.values[kOptions]) return "--options needs --view set or --view parquet";
+        return {};
+    }
+    settings.tour = false;
+    bool parquet = false;
+    std::string error = ReadViewName(*view, parquet);
+    if (!error.empty()) return error;
+    settings.view = parquet ? SaverView::Parquet : SaverView::Set;
+    if (read.values[kDrawing]) {
+        error = ReadDrawingNumber(*read.values[kDrawing], settings.drawingIndex);
+        if (!error.empty()) return error;
+    }
+    if (read.values[kOptions]) {
+        return ReadOptionNames(*read.values[kOptions], parquet, settings.drawingIndex, settings.options);
+    }
+    return {};
+}
+
+std::string CheckValues(const FlagValues& read, const std::optional<std::string>& screenSaverWindow,
+                        SaverSettings& settings) {
+    std::string error = ReadTarget(read, screenSaverWindow, settings);
+    if (!error.empty()) return error;
+    error = ReadDrawing(read, settings);
+    if (!error.empty()) return error;
+    if (read.values[kSeconds]) {
+        const std::optional<long long> seconds =
+            ReadWholeIn(*read.values[kSeconds], kShortestTourSeconds, kLongestTourSeconds);
+        if (!seconds) {
+            return WholeNumberError("seconds", kShortestTourSeconds, kLongestTourSeconds,
+                                    *read.values[kSeconds]);
+        }
+        settings.tourSeconds = static_cast<int>(*seconds);
+    }
+    if (read.values[kPlane]) return ReadPlaneName(*read.values[kPlane], settings.plane);
+    return {};
 }
 
 }  // namespace
@@ -88,127 +114,37 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
 SaverArguments ReadSaverArguments(const std::vector<std::string>& arguments,
                                   const std::optional<std::string>& screenSaverWindow) {
     SaverArguments result;
-    CLI::App app{"kelvo-saver"};
-    app.set_help_flag("--help,-h");
-    bool root = false;
-    std::optional<std::string> windowId;
-    std::optional<std::string> view;
-    std::optional<int> drawing;
-    std::optional<std::string> options;
-    int seconds = kDefaultTourSeconds;
-    app.add_flag("--root", root);
-    app.add_option("--window-id", windowId);
-    app.add_option("--view", view);
-    app.add_option("--drawing", drawing);
-    app.add_option("--options", options);
-    app.add_option("--seconds", seconds);
-
-    // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed = WithDoubleDashes(arguments);
-    std::reverse(reversed.begin(), reversed.end());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        result.help = true;
-        return result;
-    } catch (const CLI::ParseError& error) {
-        result.error = OneLine(error.what());
-        return result;
-    }
-
-    SaverSettings& settings = result.settings;
-    if (root && windowId) {
-        result.error = "give either --root or --window-id, not both";
-        return result;
-    }
-    if (windowId) {
-        const std::optional<std::uint32_t> id = ParseWindowId(*windowId);
-        if (!id) {
-            result.error = "window id must be a decimal or 0x hexadecimal number other than 0, not " +
-                           Quoted(*windowId);
-            return result;
-        }
-        settings.target = SaverTarget::ForeignWindow;
-        settings.windowId = *id;
-    } else if (screenSaverWindow && !screenSaverWindow->empty()) {
-        // The host's own window, also when it asks for -root: that is where
-        // it shows its modules.
-        const std::optional<std::uint32_t> id = ParseWindowId(*screenSaverWindow);
-        if (!id) {
-            result.error = "XSCREENSAVER_WINDOW must hold a window id, not " + Quoted(*screenSaverWindow);
-            return result;
-        }
-        settings.target = SaverTarget::ForeignWindow;
-        settings.windowId = *id;
-    } else if (root) {
-        settings.target = SaverTarget::RootWindow;
-    }
-
-    if (seconds < kShortestTourSeconds || seconds > kLongestTourSeconds) {
-        result.error = "seconds must be a whole number from " + std::to_string(kShortestTourSeconds) +
-                       " to " + std::to_string(kLongestTourSeconds) + ", not " +
-                       std::to_string(seconds);
-        return result;
-    }
-    settings.tourSeconds = seconds;
-
-    if (!view) {
-        if (drawing) {
-            result.error = "--drawing needs --view set or --view parquet";
-            return result;
-        }
-        if (options) {
-            result.error = "--options needs --view set or --view parquet";
-            return result;
-        }
-        return result;
-    }
-    settings.tour = false;
-    if (*view == "set") {
-        settings.view = SaverView::Set;
-    } else if (*view == "parquet") {
-        settings.view = SaverView::Parquet;
-    } else {
-        result.error = "unknown view " + Quoted(*view) + ": use set or parquet";
-        return result;
-    }
-    const int number = drawing.value_or(1);
-    if (number == 0) {
-        result.error = "--drawing counts from 1 as the window does: 1 to 6";
-        return result;
-    }
-    if (number < 1 || number > 6) {
-        result.error = "drawing must be a whole number from 1 to 6, not " + std::to_string(number);
-        return result;
-    }
-    settings.drawingIndex = number - 1;
-    if (options) {
-        result.error = ReadOptionNames(*options, settings.view == SaverView::Parquet, settings.drawingIndex,
-                                       settings.options);
-    }
+    const FlagValues read = ReadFlags(arguments, kFlags);
+    result.error = read.error;
+    result.help = read.help && read.error.empty();
+    if (!result.error.empty() || result.help) return result;
+    result.error = CheckValues(read, screenSaverWindow, result.settings);
     return result;
 }
 
 std::vector<std::string> SaverOptionNames() {
     std::vector<std::string> names;
-    for (const LongOption& option : kLongOptions) names.emplace_back(option.name);
+    for (const FlagSpec& flag : kFlags) names.emplace_back(flag.name);
+    names.emplace_back("help");
     return names;
 }
 
 std::string SaverUsage() {
-    return R"(Usage: kelvo-saver [--root | --window-id ID] [--seconds S]
+    return R"(Usage: kelvo-saver [--root | --window-id ID] [--seconds S] [--plane P]
        kelvo-saver [--root | --window-id ID] --view set|parquet [--drawing N]
-                   [--options LIST]
+                   [--options LIST] [--plane P]
 
 Shows Kelvo's drawings filling a window or the whole screen, as a screen saver.
 
 Where it draws:
   --root               on the screen's root window
-  --window-id ID       in the window ID of another program (decimal or 0x hex)
+  --window-id ID       in the window ID of another program (decimal or 0x hex),
+                       also when --root is given too
   (neither)            in the window XSCREENSAVER_WINDOW names, when it is
                        set; otherwise in a window of its own: F11 or a double
                        click toggles full screen, Escape or q closes it
-Single-dash spellings (-root, -window-id ID, -seconds S, ...) work as well.
+Each flag may be written with one dash as well (-root, -window-id ID, ...),
+as screen-saver hosts write them.
 
 What it draws:
   (default)            a tour of the twelve drawings, one after the other
@@ -222,6 +158,12 @@ What it draws:
                        high-resolution, high-depth, high-interpolations
                        (drawing 6 only). Parquet view: alternate-colors; and
                        for drawings 4 to 6 fly, linear, big-circle
+  --plane fitted|window
+                       the set view on a picture above 612 pixels: fitted
+                       (default) draws the plane of the Kelvo window's 612
+                       picture at the larger size, so the whole set fills the
+                       picture; window widens the plane with the picture as
+                       the window does above 408 pixels
   --help               show this text
 
 The picture is square, as large as the window's shorter side allows, on black.

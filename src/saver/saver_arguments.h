@@ -4,16 +4,18 @@
 // window or a window of another program), and what (the tour of all twelve
 // drawings, or one drawing with its menu options).
 //
-// Screen-saver hosts start their modules with single-dash long options
-// (-root, -window-id ID); those spellings are read as the double-dash ones.
-// Reading touches nothing outside this unit: no display is opened and nothing
-// is written.
+// The grammar is the one kelvo-export reads (model/command_line.h): screen-saver
+// hosts start their modules with single-dash long options (-root,
+// -window-id ID), which it reads as the double-dash ones. Reading touches
+// nothing outside this unit: no display is opened and nothing is written.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/picture_sides.h"
 
 namespace kelvo {
 
@@ -33,6 +35,9 @@ inline constexpr int kLongestTourSeconds = 3600;
 struct SaverSettings {
     SaverTarget target = SaverTarget::OwnWindow;
     std::uint32_t windowId = 0;  // ForeignWindow only
+    // The set view on a screen larger than the window's largest picture: the
+    // whole set fills the picture unless --plane window is given.
+    SetPlane plane = SetPlane::Fitted;
 
     // The tour, unless one drawing was chosen with --view.
     bool tour = true;

@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The host's window wins over -root, which hosts pass as well ...
         TargetCase{"-root", std::string("0x200001"), SaverTarget::ForeignWindow, 0x200001},
         TargetCase{"", std::string("77"), SaverTarget::ForeignWindow, 77},
-        // ... but not over a window named on the command line.
+        // ... but not over a window named on the command line, which also
+        // wins over -root: a settings dialog's preview adds -window-id to
+        // the module's line.
+        TargetCase{"-root -window-id 0x400007", std::nullopt, SaverTarget::ForeignWindow, 0x400007},
+        TargetCase{"--window-id 12 --root", std::nullopt, SaverTarget::ForeignWindow, 12},
         TargetCase{"--window-id 0x400007", std::string("0x200001"), SaverTarget::ForeignWindow,
                    0x400007},
         // An empty variable is no window.
@@ -92,6 +96,12 @@ TEST(SaverArgumentsTest, SecondsSetTheTourAndAreHarmlessWithOneDrawing) {
     EXPECT_FALSE(single.settings.tour);
 }
 
+TEST(SaverArgumentsTest, ThePlaneIsFittedUnlessTheWindowsIsAskedFor) {
+    EXPECT_EQ(Read("").settings.plane, SetPlane::Fitted);
+    EXPECT_EQ(Read("--plane window").settings.plane, SetPlane::Window);
+    EXPECT_EQ(Read("-plane fitted --view set").settings.plane, SetPlane::Fitted);
+}
+
 TEST(SaverArgumentsTest, HelpInAnySpelling) {
     for (const char* line : {"--help", "-h", "-help", "--root --help"}) {
         EXPECT_TRUE(Read(line).help) << line;
@@ -114,19 +124,20 @@ TEST_P(RefusedSaverArgumentsTest, NamesTheProblemInOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSaverArgumentsTest,
     ::testing::Values(
-        RefusedCase{"--root --window-id 5", "give either --root or --window-id, not both"},
         RefusedCase{"--window-id 0", "window id must be a decimal or 0x hexadecimal number other than 0, not '0'"},
         RefusedCase{"--window-id 0xZZ", "window id must be a decimal or 0x hexadecimal number other than 0, not '0xZZ'"},
         RefusedCase{"--window-id 4294967296",
                     "window id must be a decimal or 0x hexadecimal number other than 0, not '4294967296'"},
         RefusedCase{"--window-id -5", "window id must be a decimal or 0x hexadecimal number other than 0, not '-5'"},
-        RefusedCase{"--seconds 4", "seconds must be a whole number from 5 to 3600, not 4"},
-        RefusedCase{"--seconds 3601", "seconds must be a whole number from 5 to 3600, not 3601"},
+        RefusedCase{"--seconds 4", "seconds must be a whole number from 5 to 3600, not '4'"},
+        RefusedCase{"--seconds 3601", "seconds must be a whole number from 5 to 3600, not '3601'"},
+        RefusedCase{"--seconds many", "seconds must be a whole number from 5 to 3600, not 'many'"},
+        RefusedCase{"--plane wide", "unknown plane 'wide': use window or fitted"},
         RefusedCase{"--drawing 2", "--drawing needs --view set or --view parquet"},
         RefusedCase{"--options fly", "--options needs --view set or --view parquet"},
         RefusedCase{"--view mandelbrot", "unknown view 'mandelbrot': use set or parquet"},
         RefusedCase{"--view set --drawing 0", "--drawing counts from 1 as the window does: 1 to 6"},
-        RefusedCase{"--view set --drawing 7", "drawing must be a whole number from 1 to 6, not 7"},
+        RefusedCase{"--view set --drawing 7", "drawing must be a whole number from 1 to 6, not '7'"},
         RefusedCase{"--view set --drawing 2 --options real-tracks",
                     "option 'real-tracks' has no effect on drawing 2 of the set view"},
         RefusedCase{"--view parquet --drawing 1 --options fly",
@@ -137,25 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "unknown option 'real-tracks' for the parquet view: use alternate-colors, fly, "
                     "linear, big-circle"}));
 
-// What CLI11 itself refuses: the message is its own, but one line that names
-// what is wrong.
-TEST(SaverArgumentsTest, ParserRefusalsAreOneLineNamingTheArgument) {
+// What the grammar refuses, worded as kelvo-export words it.
+TEST(SaverArgumentsTest, GrammarRefusalsAreTheSharedOneLineErrors) {
     const struct {
         const char* arguments;
-        const char* named;
+        const char* error;
     } cases[] = {
-        {"--speed 3", "--speed"},
-        {"extra", "extra"},
-        {"--window-id", "--window-id"},
-        {"--seconds many", "many"},
-        {"--view set --view parquet", "--view"},
-        {"-rooty", "-rooty"},
+        {"--speed 3", "unknown flag '--speed' (see --help)"},
+        {"extra", "unexpected argument 'extra' (see --help)"},
+        {"--window-id", "--window-id needs a value"},
+        {"--view set --view parquet", "--view is given twice"},
+        {"-rooty", "unknown flag '-rooty' (see --help)"},
+        {"--root=1", "--root takes no value"},
     };
     for (const auto& refused : cases) {
         const SaverArguments read = Read(refused.arguments);
-        EXPECT_FALSE(read.error.empty()) << refused.arguments;
-        EXPECT_EQ(read.error.find('\n'), std::string::npos) << read.error;
-        EXPECT_NE(read.error.find(refused.named), std::string::npos) << read.error;
+        EXPECT_FALSE(read.help);
+        EXPECT_EQ(read.error, refused.error);
     }
 }
 
