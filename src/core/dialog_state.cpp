@@ -141,6 +141,16 @@ void DialogState::ResizePicture(int width, int height) {
     g_restartDrawing = -1;
 }
 
+void DialogState::SizePicture(int side, SetPlane plane) {
+    if (plane == SetPlane::Fitted && side > MAX_PICTURE) {
+        m_pictureScale = static_cast<double>(side) / MAX_PICTURE;
+        ResizePicture(MAX_PICTURE, MAX_PICTURE);
+    } else {
+        m_pictureScale = 1.0;
+        ResizePicture(side, side);
+    }
+}
+
 void DialogState::FitPictureToWindow(SizingRecord& record) {
     if (HasMode(MODE_SIZE_LIMIT)) return;
     int pw = std::min(record.proposedW - record.extraW, MAX_PICTURE);

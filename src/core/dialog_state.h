@@ -129,6 +129,12 @@ public:
     // around it and asks the render thread to start its drawing afresh. The
     // render thread must be idle.
     void ResizePicture(int width, int height);
+    // For a program without a window (an export, a screen saver): a square
+    // picture of side x side frame-buffer pixels. With SetPlane::Fitted a side
+    // above MAX_PICTURE is drawn as a dense screen draws the window's largest
+    // picture: the set view's plane is that picture's, at `side` pixels. The
+    // render thread must be idle, and memory for the side reserved.
+    void SizePicture(int side, SetPlane plane);
     // The sizing record's exceed step: turns a proposed window size into the
     // picture that fits it and reserves memory for it.
     void FitPictureToWindow(SizingRecord& record);

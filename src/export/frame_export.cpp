@@ -91,7 +91,7 @@ ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
     dialog.m_mode = settings.ModeWord();
     dialog.m_number = settings.number;
     dialog.m_value = parquet ? 0.0 : settings.startExponent;
-    dialog.ResizePicture(side, side);
+    dialog.SizePicture(side, settings.plane);
     if (dialog.m_width != side) return ExportEnd::NoMemory;
 
     WindowPicture picture(dialog.m_picRect, side);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -115,6 +116,64 @@ TEST(ExportFramesTest, ASinkThatRefusesEndsTheExportAtThatFrame) {
         EXPECT_EQ(end, ExportEnd::StoppedBySink);
         EXPECT_EQ(calls, 2);
     }
+}
+
+// The set's extent in a frame of the set view's drawing 1: the columns and
+// rows that hold a black (inside) pixel, as fractions of the side.
+struct SetExtent {
+    double left = 1, right = 0, top = 1, bottom = 0;
+};
+
+SetExtent ExtentOfTheSet(const Frame& frame, int side) {
+    int left = side, right = -1, top = side, bottom = -1;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (frame[static_cast<std::size_t>(y) * side + x] != 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    const double d = side;
+    return {left / d, (right + 1) / d, top / d, (bottom + 1) / d};
+}
+
+TEST(ExportPlaneTest, TheFittedPlaneFillsALargePictureAsTheWindowsLargestIsFilled) {
+    ExportSettings settings;
+    settings.view = ExportView::Set;
+    settings.drawingIndex = 0;
+    settings.frames = 1;
+    settings.startExponent = 2.0;  // the classic set
+    settings.side = MAX_PICTURE;
+    const Frame window = ExportedFrames(settings).at(0);
+    settings.side = kLargestExportSide;
+    settings.plane = SetPlane::Fitted;
+    const Frame fitted = ExportedFrames(settings).at(0);
+
+    const SetExtent small = ExtentOfTheSet(window, MAX_PICTURE);
+    const SetExtent large = ExtentOfTheSet(fitted, kLargestExportSide);
+    // The same part of the picture, to within a few pixels of the small one
+    // (the finer grid meets the set's thin tips elsewhere).
+    constexpr double kPixel = 5.0 / MAX_PICTURE;
+    EXPECT_NEAR(large.left, small.left, kPixel);
+    EXPECT_NEAR(large.right, small.right, kPixel);
+    EXPECT_NEAR(large.top, small.top, kPixel);
+    EXPECT_NEAR(large.bottom, small.bottom, kPixel);
+    // The window's widening plane would leave the set an eighth of the picture wide.
+    EXPECT_GT(large.right - large.left, 0.35);
+}
+
+TEST(ExportPlaneTest, AtTheWindowsLargestPictureBothPlanesAreTheWindows) {
+    ExportSettings settings;
+    settings.view = ExportView::Set;
+    settings.drawingIndex = 2;
+    settings.frames = 2;
+    settings.number = 3;
+    settings.side = MAX_PICTURE;
+    const std::vector<Frame> window = ExportedFrames(settings);
+    settings.plane = SetPlane::Fitted;
+    EXPECT_EQ(ExportedFrames(settings), window);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 # program accepts, and every option of the program (besides where it draws
 # and its help) is offered in it.
 #
-#   kelvo_saver_settings_test.sh PATH/TO/kelvo-saver PATH/TO/kelvo.xml
+#   kelvo_saver_settings_test.sh PATH/TO/kelvo-saver PATH/TO/kelvo-saver.xml
 set -euo pipefail
 
 saver=$1
@@ -14,7 +14,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 if xmllint --noout "$xml"; then echo "ok: well formed"; else fail "not well formed"; fi
 name=$(xmllint --xpath 'string(/screensaver/@name)' "$xml")
-[[ $name == kelvo ]] && echo "ok: the module is called kelvo" || fail "the module is called '$name'"
+# The settings dialog finds the description by the command's first word.
+[[ $name == kelvo-saver ]] && echo "ok: the module is called kelvo-saver" || fail "the module is called '$name'"
+[[ $(basename "$xml") == "$name.xml" ]] || fail "the file is not called $name.xml"
 
 # Each argument the dialog can give: the command's, each choice's and each
 # number's (its % replaced by the default, the lowest and the highest value).

@@ -56,4 +56,19 @@ int RowsPerRequest(int side, int scale, std::uint64_t maximumRequestBytes) {
     return static_cast<int>(std::clamp<std::uint64_t>(rows, 1, static_cast<std::uint64_t>(side)));
 }
 
+std::vector<WindowRectangle> BorderRectangles(const PictureFit& fit, int width, int height) {
+    const int shown = fit.ShownSide();
+    const int right = fit.left + shown;
+    const int bottom = fit.top + shown;
+    std::vector<WindowRectangle> borders;
+    const auto add = [&borders](int x, int y, int w, int h) {
+        if (w > 0 && h > 0) borders.push_back({x, y, w, h});
+    };
+    add(0, 0, width, fit.top);
+    add(0, bottom, width, height - bottom);
+    add(0, fit.top, fit.left, shown);
+    add(right, fit.top, width - right, shown);
+    return borders;
+}
+
 }  // namespace kelvo

@@ -31,6 +31,17 @@ struct PictureFit {
 // that draws at most `largestSide` and at least `smallestSide` pixels square.
 PictureFit FitPicture(int width, int height, int largestSide, int smallestSide);
 
+// A rectangle of the window, in window pixels.
+struct WindowRectangle {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowRectangle&) const = default;
+};
+
+// The parts of a width x height window around the shown picture (above,
+// below, left and right of it), which are painted black; empty parts are
+// left out, so a picture that covers the window has none.
+std::vector<WindowRectangle> BorderRectangles(const PictureFit& fit, int width, int height);
+
 // How the X server wants 32-bit pixels.
 struct PixelFormat {
     bool mostSignificantByteFirst = false;  // the server's image byte order

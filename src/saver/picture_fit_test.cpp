@@ -93,5 +93,19 @@ TEST(RowsPerRequestTest, WholeRowsWithinTheLimit) {
     EXPECT_EQ(RowsPerRequest(2160, 4, 1000), 1);
 }
 
+TEST(BorderRectanglesTest, BlackAroundTheShownPictureOnly) {
+    // A 300 x 200 window with a 200-pixel picture centred: left and right bands.
+    const PictureFit wide{200, 1, 50, 0};
+    EXPECT_EQ(BorderRectangles(wide, 300, 200),
+              (std::vector<WindowRectangle>{{0, 0, 50, 200}, {250, 0, 50, 200}}));
+    // An enlarged picture in a tall window: bands above and below, and beside it.
+    const PictureFit tall{100, 2, 10, 30};
+    EXPECT_EQ(BorderRectangles(tall, 220, 300),
+              (std::vector<WindowRectangle>{
+                  {0, 0, 220, 30}, {0, 230, 220, 70}, {0, 30, 10, 200}, {210, 30, 10, 200}}));
+    // A picture that covers the window (or more of it) leaves nothing.
+    EXPECT_TRUE(BorderRectangles(PictureFit{134, 1, -10, -10}, 100, 100).empty());
+}
+
 }  // namespace
 }  // namespace kelvo

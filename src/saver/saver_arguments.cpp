@@ -168,10 +168,14 @@ What it draws:
 
 The picture is square, as large as the window's shorter side allows, on black.
 It runs at a low priority and paces its frames as the Kelvo window does.
-SIGTERM or SIGINT ends it. It writes no files and keeps no settings.
+A set drawing goes round a range of exponents where it shows structure.
+SIGTERM, SIGINT or SIGHUP ends it. It writes no files and keeps no settings.
+
+To run it from XScreenSaver, add the line "Kelvo" kelvo-saver --root to the
+programs: list of ~/.xscreensaver, ending it with \n\ as the others end.
 
 Exit status: 0 when ended by a signal, a key or its window closing; 1 when the
-display cannot be used; 2 when an argument is wrong.
+display, the window or memory cannot be used; 2 when an argument is wrong.
 )";
 }
 

@@ -73,7 +73,8 @@ bool ReserveFor(DialogState& dialog, int side) {
 
 }  // namespace
 
-bool SaverEngine::Start(int side, int largestSide) {
+bool SaverEngine::Start(int side, int largestSide, SetPlane plane) {
+    m_plane = plane;
     // The largest picture's memory at once, as the window reserves it at
     // start-up: a change of size later allocates nothing. A screen whose
     // pictures the system cannot hold gets the window's largest, which the
@@ -87,7 +88,7 @@ bool SaverEngine::Start(int side, int largestSide) {
     m_dialog.m_mode = MODE_READY;
     m_dialog.m_presenter = &m_picture;
     side = std::min(side, m_largestSide);
-    m_dialog.ResizePicture(side, side);
+    m_dialog.SizePicture(side, m_plane);
     m_picture.Reset(m_dialog.m_picRect, m_dialog.m_width);
     if (!m_thread.Start(m_dialog)) return false;
     WaitForRenderIdle();
@@ -109,6 +110,14 @@ void SaverEngine::Begin(const TourStop& stop) {
     m_running = true;
 }
 
+void SaverEngine::GoOnFrom(double exponent) {
+    if (m_running) StopRendering();
+    m_dialog.m_value = exponent;
+    m_dialog.SetModeBits(MODE_PICTURE_HELD);
+    SendGo();
+    m_running = true;
+}
+
 void SaverEngine::ApplyHalfway(const HalfwayChange& change) {
     if (change.toggleOptions != 0) m_dialog.ToggleModeBits(change.toggleOptions);
     if (change.slowClock) {
@@ -124,7 +133,7 @@ void SaverEngine::Resize(int side) {
     const bool wasRunning = m_running;
     if (m_running) StopRendering();
     m_running = false;
-    m_dialog.ResizePicture(side, side);
+    m_dialog.SizePicture(side, m_plane);
     m_picture.Reset(m_dialog.m_picRect, m_dialog.m_width);
     // ResizePicture asked for a restart: the run begins with the drawing
     // started afresh at the new size.

@@ -69,10 +69,14 @@ public:
     // alone when the system refuses more), sizes the picture to side x side
     // (at most the largest reserved) and starts the render thread at a lowered
     // priority; false when memory or the thread was refused.
-    bool Start(int side, int largestSide);
+    // `plane` is the set view's plane on pictures above the window's largest.
+    bool Start(int side, int largestSide, SetPlane plane);
     // Stops what runs and starts `stop` afresh: its drawing, options, number,
     // clock and, in the set view, its first exponent.
     void Begin(const TourStop& stop);
+    // Stops the run and goes on from `exponent`, without starting the drawing
+    // afresh: the picture stays, as when the window's go follows its stop.
+    void GoOnFrom(double exponent);
     // The stop's change halfway through, made to the running drawing as the
     // demonstration makes it: in the mode word directly, or as a skip request.
     void ApplyHalfway(const HalfwayChange& change);
@@ -101,6 +105,7 @@ private:
     RenderThread m_thread;
     bool m_running = false;
     int m_largestSide = 0;
+    SetPlane m_plane = SetPlane::Fitted;
 };
 
 }  // namespace kelvo

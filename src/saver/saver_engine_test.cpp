@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(SaverEngineTest, AParquetDrawingAnimatesWithThePacedRenderThread) {
-    ASSERT_TRUE(engine.Start(200, 200));
+    ASSERT_TRUE(engine.Start(200, 200, SetPlane::Fitted));
     EXPECT_EQ(engine.Side(), 200);
     engine.Begin(ParquetStop(0));
     // The picture fills with the drawing's colours and keeps changing.
@@ -118,7 +118,7 @@ TEST_F(SaverEngineTest, AParquetDrawingAnimatesWithThePacedRenderThread) {
 }
 
 TEST_F(SaverEngineTest, BeginSetsTheStopsModeNumberExponentAndClock) {
-    ASSERT_TRUE(engine.Start(160, 160));
+    ASSERT_TRUE(engine.Start(160, 160, SetPlane::Fitted));
     TourStop stop;
     stop.drawingIndex = 4;
     stop.options = MODE_OPT_B;
@@ -142,7 +142,7 @@ TEST_F(SaverEngineTest, BeginSetsTheStopsModeNumberExponentAndClock) {
 }
 
 TEST_F(SaverEngineTest, HalfwayChangesReachTheRunningDrawing) {
-    ASSERT_TRUE(engine.Start(160, 160));
+    ASSERT_TRUE(engine.Start(160, 160, SetPlane::Fitted));
     engine.Begin(ParquetStop(0));
     HalfwayChange change;
     change.toggleOptions = MODE_OPT_RADIO;
@@ -158,7 +158,7 @@ TEST_F(SaverEngineTest, HalfwayChangesReachTheRunningDrawing) {
 }
 
 TEST_F(SaverEngineTest, ResizeRestartsTheDrawingAtTheNewSide) {
-    ASSERT_TRUE(engine.Start(300, 300));
+    ASSERT_TRUE(engine.Start(300, 300, SetPlane::Fitted));
     engine.Begin(ParquetStop(2));
     ASSERT_TRUE(TickUntil(engine, [&] {
         const std::optional<Taken> taken = TakeChanges(engine.Picture());
@@ -178,7 +178,7 @@ TEST_F(SaverEngineTest, ResizeRestartsTheDrawingAtTheNewSide) {
 }
 
 TEST_F(SaverEngineTest, DrawsAPictureAsLargeAsTheScreenNeeds) {
-    ASSERT_TRUE(engine.Start(1080, 1080));
+    ASSERT_TRUE(engine.Start(1080, 1080, SetPlane::Fitted));
     EXPECT_EQ(engine.LargestSide(), 1080);
     EXPECT_EQ(engine.Side(), 1080);
     engine.Begin(ParquetStop(2));
@@ -196,7 +196,7 @@ TEST_F(SaverEngineTest, DrawsAPictureAsLargeAsTheScreenNeeds) {
 TEST_F(SaverEngineTest, FallsBackToTheWindowsLargestPictureWhenMemoryIsRefused) {
     // Blocks of a 612 picture pass; those of a 2160 one do not.
     SetPageAllocationGate([](std::size_t bytes) { return bytes <= std::size_t{8} << 20; });
-    const bool started = engine.Start(2160, 2160);
+    const bool started = engine.Start(2160, 2160, SetPlane::Fitted);
     SetPageAllocationGate({});
     ASSERT_TRUE(started);
     EXPECT_EQ(engine.LargestSide(), MAX_PICTURE);
@@ -204,7 +204,7 @@ TEST_F(SaverEngineTest, FallsBackToTheWindowsLargestPictureWhenMemoryIsRefused) 
 }
 
 TEST_F(SaverEngineTest, ExitEndsTheThreadPromptlyWhileItRuns) {
-    ASSERT_TRUE(engine.Start(612, 612));
+    ASSERT_TRUE(engine.Start(612, 612, SetPlane::Fitted));
     TourStop stop;  // the set view's first drawing: long frames
     engine.Begin(stop);
     ASSERT_TRUE(TickUntil(engine, [&] { return TakeChanges(engine.Picture()).has_value(); }, 10.0));

@@ -9,6 +9,11 @@ namespace kelvo {
 
 namespace {
 
+// The exponent past which each set drawing starts from its first exponent
+// again, counting upward from 2. The plain drawings show the set's outline up
+// to high exponents; the tracks thin out sooner, drawing 6's soonest.
+constexpr std::array<double, 6> kSetEndExponents = {16.0, 16.0, 16.0, 12.0, 8.0, 8.0};
+
 // The tour's stops on its first pass, in the order the demonstration shows
 // the drawings, with the changes the demonstration makes to each: high depth
 // for the set view's fifth drawing, real tracks halfway through the sixth;
@@ -16,7 +21,9 @@ namespace {
 // for the second half of the second and third, a skip ahead in the fourth,
 // the number 8 for the fifth and alternate colours for the sixth. The set
 // view's plain drawings step the exponent by different amounts, so that each
-// shows other shapes.
+// shows other shapes; every set stop starts at an exponent of 2 or more, as
+// the exponents 1 and below show no more than a dot or two bars (and a plain
+// gradient below 0).
 const std::array<TourStop, kTourStops>& FirstPassStops() {
     static const std::array<TourStop, kTourStops> stops = [] {
         std::array<TourStop, kTourStops> table{};
@@ -25,11 +32,14 @@ const std::array<TourStop, kTourStops>& FirstPassStops() {
             stop.parquet = index >= 6;
             stop.drawingIndex = index % 6;
             stop.number = stop.parquet ? ParquetDrawingNumber(stop.drawingIndex) : 1;
+            if (!stop.parquet) stop.endExponent = kSetEndExponents[static_cast<std::size_t>(index)];
         }
         // Set view.
-        table[1].number = 4;  // a quarter step per frame
-        table[2].number = -2;
-        table[2].startExponent = 8.0;  // counts down from 8 by halves
+        table[1].number = 4;  // a quarter step per frame, from 2 to 10
+        table[1].endExponent = 10.0;
+        table[2].number = -4;  // counts down from 8 to 2 by quarters
+        table[2].startExponent = 8.0;
+        table[2].endExponent = 2.0;
         table[4].options = MODE_OPT_B;
         table[5].halfway.toggleOptions = MODE_OPT_RADIO;
         // Parquet view.
@@ -53,6 +63,11 @@ std::uint32_t TourStop::ModeWord() const {
            (slowClock ? MODE_SLOW : 0u);
 }
 
+bool TourStop::PassedEnd(double exponent) const {
+    if (parquet) return false;
+    return number < 0 ? exponent < endExponent : exponent > endExponent;
+}
+
 TourStop TourStopAt(int index, int pass) {
     const int wrapped = ((index % kTourStops) + kTourStops) % kTourStops;
     TourStop stop = FirstPassStops()[static_cast<std::size_t>(wrapped)];
@@ -66,6 +81,7 @@ TourStop SingleDrawingStop(const SaverSettings& settings) {
     stop.drawingIndex = settings.drawingIndex;
     stop.options = settings.options;
     stop.number = stop.parquet ? ParquetDrawingNumber(settings.drawingIndex) : 1;
+    if (!stop.parquet) stop.endExponent = kSetEndExponents[static_cast<std::size_t>(settings.drawingIndex)];
     return stop;
 }
 

@@ -28,13 +28,20 @@ struct TourStop {
     int drawingIndex = 0;       // 0 to 5
     std::uint32_t options = 0;  // option bits of the mode word at the start
     int number = 1;             // the number box
-    double startExponent = 1.0; // set view: the exponent of the first frame
+    // Set view: the exponent of the first frame, and the one past which the
+    // run goes on from the first again (upward for a positive number,
+    // downward for a negative one). Between the two the drawing shows
+    // structure; beyond, it thins out into a dot, bars or a plain gradient.
+    double startExponent = 2.0;
+    double endExponent = 16.0;
     bool slowClock = false;     // 100 ms frame interval from the start
     HalfwayChange halfway;
     bool operator==(const TourStop&) const = default;
 
     // The dialog's mode word for this stop: view, drawing, kind and options.
     std::uint32_t ModeWord() const;
+    // True when a set stop's run has shown `exponent`, which lies past its end.
+    bool PassedEnd(double exponent) const;
 };
 
 inline constexpr int kTourStops = 12;

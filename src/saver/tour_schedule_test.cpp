@@ -93,7 +93,19 @@ TEST(TourStopTest, SingleDrawingHasTheWindowsNumberAndNoChanges) {
     settings.drawingIndex = 0;
     settings.options = 0;
     EXPECT_EQ(SingleDrawingStop(settings).number, 1);
-    EXPECT_EQ(SingleDrawingStop(settings).startExponent, 1.0);
+    // From the classic set upward, and round again past 16.
+    EXPECT_EQ(SingleDrawingStop(settings).startExponent, 2.0);
+    EXPECT_FALSE(SingleDrawingStop(settings).PassedEnd(16.0));
+    EXPECT_TRUE(SingleDrawingStop(settings).PassedEnd(17.0));
+}
+
+TEST(TourStopTest, ADownwardStopPassesItsEndBelowIt) {
+    const TourStop down = TourStopAt(2, 0);
+    ASSERT_LT(down.number, 0);
+    EXPECT_FALSE(down.PassedEnd(down.startExponent));
+    EXPECT_FALSE(down.PassedEnd(down.endExponent));
+    EXPECT_TRUE(down.PassedEnd(down.endExponent - 0.25));
+    EXPECT_FALSE(TourStopAt(6, 0).PassedEnd(-100.0));  // a parquet stop has no exponent
 }
 
 TEST(TourScheduleTest, BeginsAtOnceThenChangesHalfwayThenMovesOn) {
