@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "model/command_line_words.h"
 
@@ -91,11 +92,26 @@ std::optional<long long> ReadWholeIn(std::string_view text, long long lowest, lo
 
 std::optional<double> ReadFiniteNumber(std::string_view text) {
     double value = 0.0;
+#if defined(__cpp_lib_to_chars)
     const char* end = text.data() + text.size();
     const auto [stop, problem] = std::from_chars(text.data(), end, value);
     if (text.empty() || problem != std::errc() || stop != end || !std::isfinite(value)) {
         return std::nullopt;
     }
+#else
+    // A standard library without from_chars for doubles (the browser
+    // build's): strtod reads the same decimal forms once the text is known to
+    // hold only them (strtod alone would also take blanks, a plus sign and
+    // hexadecimal). The browser build's locale is always "C".
+    if (text.empty() || text.front() == '+' ||
+        text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string copy(text);
+    char* stop = nullptr;
+    value = std::strtod(copy.c_str(), &stop);
+    if (stop != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+#endif
     return value;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/worker_thread.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <mutex>
 #include <system_error>
@@ -11,9 +13,6 @@
 namespace kelvo {
 
 namespace {
-
-// Linux keeps a nice value per thread; raising it by two is "below normal".
-constexpr int kBelowNormalNiceStep = 2;
 
 std::mutex g_gateLock;
 ThreadCreationGate g_gate;
@@ -24,12 +23,18 @@ bool GateAllows() {
 }
 
 void LowerCurrentThreadPriority() {
+#if defined(__EMSCRIPTEN__)
+    // A browser's workers have no priorities to lower.
+#else
+    // Linux keeps a nice value per thread; raising it by two is "below normal".
+    constexpr int kBelowNormalNiceStep = 2;
     const auto threadId = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
     const int current = getpriority(PRIO_PROCESS, threadId);
     if (errno != 0) return;
     // A refusal only leaves the thread at normal priority, which is harmless.
     (void)setpriority(PRIO_PROCESS, threadId, current + kBelowNormalNiceStep);
+#endif
 }
 
 // Creates the thread unless the gate refuses it; `prepare` runs first in the

@@ -541,7 +541,9 @@ TEST_F(RenderProtocolTest, ExitEndsARunAndJoins) {
 
 // exit() while the thread waits (at its idle point, in a pacing wait, or
 // computing) must end the process: the thread is ended before the events it
-// waits on are destroyed. The alarm turns a hang into a failure.
+// waits on are destroyed. The alarm turns a hang into a failure. (Death tests
+// fork the process; the browser build has no fork and no death tests.)
+#if GTEST_HAS_DEATH_TEST
 using RenderExitDeathTest = RenderProtocolTest;
 
 TEST_F(RenderExitDeathTest, ExitEndsTheProcessWhateverTheThreadDoes) {
@@ -571,6 +573,7 @@ TEST_F(RenderExitDeathTest, ExitEndsTheProcessWhateverTheThreadDoes) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 TEST(RenderThreadStartTest, RefusedThreadIsReportedAndNothingRuns) {
     DialogState dialog;

@@ -378,6 +378,8 @@ TEST_F(RenderThreadPoolTest, AFinishedFrameIsShownOnceAndReported) {
     EXPECT_EQ(shown, FrameWith(1));
 }
 
+// A death test forks the process; the browser build has no fork and no death tests.
+#if GTEST_HAS_DEATH_TEST
 using RenderThreadPoolDeathTest = RenderThreadPoolTest;
 
 TEST_F(RenderThreadPoolDeathTest, ExitDuringAFrameEndsTheProcess) {
@@ -393,6 +395,7 @@ TEST_F(RenderThreadPoolDeathTest, ExitDuringAFrameEndsTheProcess) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace
 }  // namespace kelvo

@@ -15,6 +15,15 @@
 
 namespace kelvo {
 
+// The baseline kernel: 2 lanes of SSE2 on x86-64, 2 lanes of 128-bit
+// WebAssembly vectors in the browser build, which has no wider path.
+#if defined(__wasm__)
+namespace kernel_baseline = kernel_wasm;
+#define KELVO_WIDE_KERNELS 0
+#else
+namespace kernel_baseline = kernel_sse2;
+#define KELVO_WIDE_KERNELS 1
+#endif
 
 double KernelRealPower(double base, double exponent) { return std::pow(base, exponent); }
 
@@ -30,12 +39,14 @@ using StepFunction = void (*)(StepRecord&);
 
 StreamFunction StreamFunctionOf(KernelPath path) {
     switch (path) {
+#if KELVO_WIDE_KERNELS
         case KernelPath::Avx512:
             return kernel_avx512::IterateStream;
         case KernelPath::Avx2:
             return kernel_avx2::IterateStream;
+#endif
         default:
-            return kernel_sse2::IterateStream;
+            return kernel_baseline::IterateStream;
     }
 }
 
@@ -46,12 +57,14 @@ constexpr int kBatchParameters = kMaxKernelBatch;
 
 StepFunction StepFunctionOf(KernelPath path) {
     switch (path) {
+#if KELVO_WIDE_KERNELS
         case KernelPath::Avx512:
             return kernel_avx512::StepLanes;
         case KernelPath::Avx2:
             return kernel_avx2::StepLanes;
+#endif
         default:
-            return kernel_sse2::StepLanes;
+            return kernel_baseline::StepLanes;
     }
 }
 
@@ -62,11 +75,17 @@ bool KernelPathSupported(KernelPath path) {
         case KernelPath::Reference:
         case KernelPath::Baseline:
             return true;
+#if KELVO_WIDE_KERNELS
         case KernelPath::Avx2:
             // The library's AVX2 functions use fused multiply-adds inside.
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         case KernelPath::Avx512:
             return __builtin_cpu_supports("avx512f");
+#else
+        case KernelPath::Avx2:
+        case KernelPath::Avx512:
+            return false;
+#endif
     }
     return false;
 }
@@ -246,14 +265,20 @@ void StepPoints(KernelPath path, const Complex* points, const Complex* parameter
 
 void FadePixels(KernelPath path, std::uint32_t* pixels, std::int32_t count) {
     switch (path) {
+#if KELVO_WIDE_KERNELS
         case KernelPath::Avx512:
             kernel_avx512::FadePixels(pixels, count);
             return;
         case KernelPath::Avx2:
             kernel_avx2::FadePixels(pixels, count);
             return;
+#else
+        case KernelPath::Avx512:
+        case KernelPath::Avx2:
+            break;
+#endif
         case KernelPath::Baseline:
-            kernel_sse2::FadePixels(pixels, count);
+            kernel_baseline::FadePixels(pixels, count);
             return;
         case KernelPath::Reference:
             break;

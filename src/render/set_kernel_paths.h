@@ -64,5 +64,11 @@ void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 void FadePixels(std::uint32_t* pixels, std::int32_t count);
 }  // namespace kernel_avx512
+// The browser build's kernel (render/set_kernel_wasm.cpp), its only path.
+namespace kernel_wasm {
+void IterateStream(StreamRecord& stream);
+void StepLanes(StepRecord& points);
+void FadePixels(std::uint32_t* pixels, std::int32_t count);
+}  // namespace kernel_wasm
 
 }  // namespace kelvo
