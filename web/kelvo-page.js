@@ -35,7 +35,8 @@ const sizeBox = document.getElementById('size');
 const menuItems = document.getElementById('menu-items');
 
 let engine = null;
-let stateVersion = -1;
+// The engine publishes its first description as version 1.
+let stateVersion = 0;
 let state = null;
 let menuKey = '';
 

@@ -3,7 +3,7 @@
 // pictures against kelvo-export's frames and against recorded digests, and
 // not one error on the console. Run by scripts/check-web:
 //
-//   KELVO_EXPORT=build/release/src/export/kelvo-export node --test web/page_test.mjs
+//   KELVO_EXPORT=build/dev/src/export/kelvo-export node --test web/page_test.mjs
 //
 // Every wait is on a state of the page, never on a time.
 import { test, before, after } from 'node:test';
@@ -18,7 +18,7 @@ import { servePage } from '../scripts/page-server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const pageFolder = process.env.KELVO_PAGE_FOLDER || path.join(root, 'build/wasm/page');
-const exportProgram = process.env.KELVO_EXPORT || path.join(root, 'build/release/src/export/kelvo-export');
+const exportProgram = process.env.KELVO_EXPORT || path.join(root, 'build/dev/src/export/kelvo-export');
 const stateTimeout = 120_000;
 
 let server;
@@ -55,7 +55,11 @@ async function openPage(query) {
     if (message.type() === 'error') errors.push(`console: ${message.text()}`);
   });
   page.on('pageerror', (error) => errors.push(`page: ${error.message}`));
-  page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
+  page.on('requestfailed', (request) => {
+    // An icon whose load the page itself replaced (a quick second click) is
+    // aborted, not failed.
+    if (request.failure()?.errorText !== 'net::ERR_ABORTED') errors.push(`request failed: ${request.url()}`);
+  });
   page.on('response', (response) => {
     if (response.status() >= 400) errors.push(`${response.status()}: ${response.url()}`);
   });
@@ -121,12 +125,13 @@ function exportedLastFrame(words) {
 }
 
 // The last frames of frames=N runs at the two sides of the comparison, with
-// the digest of the canvas recorded from kelvo-export's frame.
+// the digest of the canvas recorded from kelvo-export's last frame (the
+// digest of the frame digest test, over this one frame).
 const frameRuns = [
-  { words: 'view=set&drawing=1&size=204&number=10&start=2.5&frames=4', digest: '0x3F7C2E5BC4E3C4B8' },
-  { words: 'view=set&drawing=2&size=612&number=4&start=2.5&frames=3', digest: '0x0000000000000000' },
-  { words: 'view=parquet&drawing=2&size=204&seed=4711&frames=40', digest: '0x0000000000000000' },
-  { words: 'view=parquet&drawing=5&size=612&number=3&seed=4711&frames=12', digest: '0x0000000000000000' },
+  { words: 'view=set&drawing=1&size=204&number=10&start=2.5&frames=4', digest: '0xCC556C9AD85F919B' },
+  { words: 'view=set&drawing=2&size=612&number=4&start=2.5&frames=3', digest: '0x5ADB3AA9F51C41CB' },
+  { words: 'view=parquet&drawing=2&size=204&seed=4711&frames=40', digest: '0xCEE33B1DF1FA65D0' },
+  { words: 'view=parquet&drawing=5&size=612&number=3&seed=4711&frames=12', digest: '0x27EE02F8E85389AB' },
 ];
 
 for (const run of frameRuns) {
@@ -157,7 +162,7 @@ test('the controls work as the window\'s do', async () => {
   const number = page.getByRole('textbox', { name: 'Exponent step' });
   await go.waitFor();
   await page.waitForFunction(() => !document.getElementById('go').disabled, null, { timeout: stateTimeout });
-  assert.equal(await page.textContent('#caption'), 'Kelvo 1');
+  assert.equal(await page.textContent('#caption'), 'Kelvo 1.0');
   assert.equal(await page.evaluate(() => document.getElementById('picture').width), 204);
   assert.equal(await next.getAttribute('title'), 'Next drawing of the set view (now drawing 1 of 6)');
   assert.equal(await stop.isDisabled(), true);
@@ -239,7 +244,7 @@ test('bad words in the address give one line and the defaults', async () => {
   assert.equal(await line.textContent(), 'size must be a whole number from 134 to 2160, not \'9999\'');
   await page.waitForFunction(() => document.getElementById('picture').width === 204, null,
                              { timeout: stateTimeout });
-  assert.equal(await page.textContent('#caption'), 'Kelvo 1');
+  assert.equal(await page.textContent('#caption'), 'Kelvo 1.0');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -233,7 +233,7 @@ TEST_F(FadeParquetTest, ColourOptionAlsoInvertsThePatternShading) {
     // so the cells of zero intensity (shown in the plain ground colour) lie
     // elsewhere than with the alternate colours; a change of colours alone
     // would keep them in place.
-    auto groundCells = [this]() {
+    auto groundCells = []() {
         const int s = CurrentFadeLayout().tileEdge;
         const Cell ground = CurrentPatternColors().color[3];
         std::vector<bool> cells(s * s);

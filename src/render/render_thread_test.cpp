@@ -543,7 +543,7 @@ TEST_F(RenderProtocolTest, ExitEndsARunAndJoins) {
 // computing) must end the process: the thread is ended before the events it
 // waits on are destroyed. The alarm turns a hang into a failure. (Death tests
 // fork the process; the browser build has no fork and no death tests.)
-#if GTEST_HAS_DEATH_TEST
+#ifdef GTEST_HAS_DEATH_TEST
 using RenderExitDeathTest = RenderProtocolTest;
 
 TEST_F(RenderExitDeathTest, ExitEndsTheProcessWhateverTheThreadDoes) {

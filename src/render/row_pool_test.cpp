@@ -379,7 +379,7 @@ TEST_F(RenderThreadPoolTest, AFinishedFrameIsShownOnceAndReported) {
 }
 
 // A death test forks the process; the browser build has no fork and no death tests.
-#if GTEST_HAS_DEATH_TEST
+#ifdef GTEST_HAS_DEATH_TEST
 using RenderThreadPoolDeathTest = RenderThreadPoolTest;
 
 TEST_F(RenderThreadPoolDeathTest, ExitDuringAFrameEndsTheProcess) {
