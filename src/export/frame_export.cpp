@@ -1,6 +1,8 @@
 #include "export/frame_export.h"
 
 #include <mutex>
+#include <new>
+#include <optional>
 
 #include "model/picture_copy.h"
 #include "core/mode.h"
@@ -94,7 +96,15 @@ ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
     dialog.SizePicture(side, settings.plane);
     if (dialog.m_width != side) return ExportEnd::NoMemory;
 
-    WindowPicture picture(dialog.m_picRect, side);
+    // The window's copy of the picture, like the memory above, is had before
+    // the first frame or not at all.
+    std::optional<WindowPicture> shown;
+    try {
+        shown.emplace(dialog.m_picRect, side);
+    } catch (const std::bad_alloc&) {
+        return ExportEnd::NoMemory;
+    }
+    WindowPicture& picture = *shown;
     dialog.m_presenter = &picture;
 
     ResetRenderLink();

@@ -69,7 +69,7 @@ using FrameSink = std::function<bool(const ShownFrame& frame)>;
 enum class ExportEnd {
     Finished,      // every frame went to the sink
     StoppedBySink, // the sink returned false
-    NoMemory,      // the frame buffer or the parquet work memory was refused
+    NoMemory,      // the memory of the frames, the picture or the drawing was refused
 };
 
 // Starts the run that `settings` describes and hands its first settings.frames

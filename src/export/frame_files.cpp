@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -241,24 +243,41 @@ std::string WriteFrameFile(const std::string& folder, const std::string& name, i
     return {};
 }
 
-std::vector<char> EncodePpm(const std::uint32_t* pixels, int side) {
-    const std::string header =
-        "P6\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+namespace {
+
+std::string PpmHeader(int side) {
+    return "P6\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+}
+
+}  // namespace
+
+std::size_t PpmSize(int side) {
+    return PpmHeader(side).size() + 3 * static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+}
+
+void EncodePpm(const std::uint32_t* pixels, int side, std::vector<char>& bytes) {
+    const std::string header = PpmHeader(side);
     const std::size_t count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-    std::vector<char> bytes(header.begin(), header.end());
-    bytes.reserve(header.size() + 3 * count);
+    bytes.resize(PpmSize(side));
+    char* out = std::copy(header.begin(), header.end(), bytes.data());
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixel = pixels[i];
-        bytes.push_back(static_cast<char>((pixel >> 16) & 0xFF));
-        bytes.push_back(static_cast<char>((pixel >> 8) & 0xFF));
-        bytes.push_back(static_cast<char>(pixel & 0xFF));
+        *out++ = static_cast<char>((pixel >> 16) & 0xFF);
+        *out++ = static_cast<char>((pixel >> 8) & 0xFF);
+        *out++ = static_cast<char>(pixel & 0xFF);
     }
+}
+
+std::vector<char> EncodePpm(const std::uint32_t* pixels, int side) {
+    std::vector<char> bytes;
+    EncodePpm(pixels, side, bytes);
     return bytes;
 }
 
-std::string WritePpmFrame(std::FILE* stream, const std::uint32_t* pixels, int side, int index) {
-    const std::vector<char> bytes = EncodePpm(pixels, side);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+std::string WritePpmFrame(std::FILE* stream, const std::uint32_t* pixels, int side, int index,
+                          std::vector<char>& buffer) {
+    EncodePpm(pixels, side, buffer);
+    if (std::fwrite(buffer.data(), 1, buffer.size(), stream) != buffer.size() ||
         std::fflush(stream) != 0) {
         return "cannot write frame " + std::to_string(index) +
                " to standard output: " + ErrorText(errno);
@@ -304,60 +323,159 @@ OrderedFrameWriter::~OrderedFrameWriter() {
     for (std::thread& encoder : m_encoders) encoder.join();
 }
 
+int OrderedFrameWriter::HeldFrames() const {
+    return m_encoders.empty() ? 0 : kFramesPerEncoder * static_cast<int>(m_encoders.size());
+}
+
+bool OrderedFrameWriter::Reserve(int side, std::size_t encodedBytes, std::size_t workBytes) {
+    // Submit keeps at most HeldFrames() frames unwritten between calls, and
+    // takes one more while it runs.
+    const auto count = static_cast<std::size_t>(HeldFrames() + 1);
+    const std::size_t pixels = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    try {
+        std::vector<Slot> slots(count);
+        for (Slot& slot : slots) {
+            slot.pixels.reserve(pixels);
+            slot.bytes.reserve(encodedBytes);
+            slot.work.resize(workBytes);
+        }
+        std::lock_guard guard(m_lock);
+        m_slots = std::move(slots);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+OrderedFrameWriter::Slot* OrderedFrameWriter::NextWaiting() {
+    Slot* next = nullptr;
+    for (Slot& slot : m_slots) {
+        if (slot.state == Slot::State::Waiting && (next == nullptr || slot.index < next->index)) {
+            next = &slot;
+        }
+    }
+    return next;
+}
+
+OrderedFrameWriter::Slot* OrderedFrameWriter::NextToWrite() {
+    for (Slot& slot : m_slots) {
+        if (slot.state == Slot::State::Encoded && slot.index == m_written) return &slot;
+    }
+    return nullptr;
+}
+
+Encoding OrderedFrameWriter::EncodeSlot(Slot& slot) {
+    slot.bytes.clear();
+    try {
+        return m_encode(slot.pixels.data(), slot.side, slot.bytes, slot.work);
+    } catch (const std::bad_alloc&) {
+        // An encoder that breaks its promise not to throw still ends the
+        // export with the memory error rather than ending the process.
+        return Encoding::NoMemory;
+    }
+}
+
 void OrderedFrameWriter::EncoderLoop() {
     std::unique_lock guard(m_lock);
     for (;;) {
-        m_jobReady.wait(guard, [this] { return m_quit || !m_jobs.empty(); });
+        Slot* slot = nullptr;
+        m_jobReady.wait(guard, [&] { return m_quit || (slot = NextWaiting()) != nullptr; });
         if (m_quit) return;
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
+        slot->state = Slot::State::Encoding;
         guard.unlock();
-        std::vector<char> bytes = m_encode(job.pixels, job.side);
+        // The slot is this thread's until it is marked encoded.
+        const Encoding result = EncodeSlot(*slot);
         guard.lock();
-        m_encoded.emplace(job.index, std::move(bytes));
+        slot->result = result;
+        slot->state = Slot::State::Encoded;
         m_frameEncoded.notify_all();
     }
 }
 
+bool OrderedFrameWriter::WriteSlot(Slot& slot) {
+    // Encoded slots are left alone by the encoders: the bytes are read here
+    // without the lock, while the encoders go on.
+    const int index = slot.index;
+    bool written = false;
+    if (slot.result == Encoding::NoMemory) {
+        m_outOfMemory = true;
+        m_error = "no memory to encode frame " + std::to_string(index);
+    } else {
+        if (slot.result == Encoding::Failed) slot.bytes.clear();
+        m_error = m_write(index, slot.bytes);
+        written = m_error.empty();
+    }
+    {
+        std::lock_guard guard(m_lock);
+        slot.state = Slot::State::Free;
+        slot.index = -1;
+    }
+    if (!written) return false;
+    ++m_written;
+    return true;
+}
+
 bool OrderedFrameWriter::WriteReady(bool wait) {
     for (;;) {
-        std::vector<char> bytes;
+        Slot* slot = nullptr;
         {
             std::unique_lock guard(m_lock);
             if (wait) {
-                m_frameEncoded.wait(guard, [this] { return m_encoded.count(m_written) != 0; });
+                m_frameEncoded.wait(guard, [this] { return NextToWrite() != nullptr; });
                 wait = false;
             }
-            const auto next = m_encoded.find(m_written);
-            if (next == m_encoded.end()) return true;
-            bytes = std::move(next->second);
-            m_encoded.erase(next);
+            slot = NextToWrite();
         }
-        // Written on this thread, outside the lock: the encoders go on meanwhile.
-        m_error = m_write(m_written, bytes);
-        if (!m_error.empty()) return false;
-        ++m_written;
+        if (slot == nullptr) return true;
+        if (!WriteSlot(*slot)) return false;
     }
 }
 
 bool OrderedFrameWriter::Submit(const std::uint32_t* pixels, int side) {
     if (!m_error.empty()) return false;
+    if (m_slots.empty() && !Reserve(side, 0, 0)) {
+        m_outOfMemory = true;
+        m_error = "no memory to hold frame " + std::to_string(m_submitted);
+        return false;
+    }
+    // Frames held between calls leave at least one slot free.
+    Slot* slot = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        for (Slot& candidate : m_slots) {
+            if (candidate.state == Slot::State::Free) {
+                slot = &candidate;
+                break;
+            }
+        }
+    }
+    if (slot == nullptr) {
+        m_error = "no room for frame " + std::to_string(m_submitted);
+        return false;
+    }
     const int index = m_submitted++;
-    std::vector<std::uint32_t> copy(pixels, pixels + static_cast<std::size_t>(side) * side);
+    try {
+        // Within the reserved room: no allocation.
+        slot->pixels.assign(pixels, pixels + static_cast<std::size_t>(side) * side);
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+        m_error = "no memory to hold frame " + std::to_string(index);
+        return false;
+    }
+    slot->index = index;
+    slot->side = side;
     if (m_encoders.empty()) {
-        m_error = m_write(index, m_encode(copy, side));
-        if (!m_error.empty()) return false;
-        ++m_written;
-        return true;
+        slot->result = EncodeSlot(*slot);
+        slot->state = Slot::State::Encoded;
+        return WriteSlot(*slot);
     }
     {
         std::lock_guard guard(m_lock);
-        m_jobs.push_back(Job{index, side, std::move(copy)});
+        slot->state = Slot::State::Waiting;
     }
     m_jobReady.notify_one();
     if (!WriteReady(false)) return false;
-    const int held = kFramesPerEncoder * static_cast<int>(m_encoders.size());
-    while (m_submitted - m_written > held) {
+    while (m_submitted - m_written > HeldFrames()) {
         if (!WriteReady(true)) return false;
     }
     return true;

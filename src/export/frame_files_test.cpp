@@ -182,6 +182,19 @@ TEST(PpmTest, HeaderThenRedGreenBlueRowByRow) {
                                                 0x90, 0xA0, 0xB0, 0xC0}));
 }
 
+TEST(PpmTest, ABufferWithPpmSizeOfRoomTakesFrameAfterFrameInPlace) {
+    const std::uint32_t first[4] = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
+    const std::uint32_t second[4] = {0xF1F2F3, 0xF4F5F6, 0xF7F8F9, 0xFAFBFC};
+    std::vector<char> buffer;
+    buffer.reserve(PpmSize(2));
+    const char* room = buffer.data();
+    EncodePpm(first, 2, buffer);
+    EncodePpm(second, 2, buffer);
+    EXPECT_EQ(buffer, EncodePpm(second, 2));
+    EXPECT_EQ(buffer.size(), PpmSize(2));
+    EXPECT_EQ(buffer.data(), room);
+}
+
 TEST(ProgressLineTest, FillsTheBarInProportion) {
     EXPECT_EQ(ProgressLine(0, 4, 8), "\r[........] 0/4 frames");
     EXPECT_EQ(ProgressLine(1, 4, 8), "\r[##......] 1/4 frames");
@@ -189,33 +202,59 @@ TEST(ProgressLineTest, FillsTheBarInProportion) {
 }
 
 // The ordered writer: frames whose encoders finish in any order are written
-// in the order they came, each with its own bytes; a failed write stops the
-// frames after it; with no encoder thread every frame is encoded by the caller.
+// in the order they came, each with its own bytes, in the room reserved for
+// them; a failed write, an encoder that fails or one that runs out of memory
+// stops the frames after it; with no encoder thread every frame is encoded by
+// the caller.
+enum class Failure { None, Write, Encoder, EncoderMemory };
+
 struct WriterCase {
     int encoders;
-    int failingFrame;  // -1: none
+    Failure failure;
+    int failingFrame;
 };
+
+void PrintTo(const WriterCase& writerCase, std::ostream* out) {
+    *out << writerCase.encoders << " encoders, failure " << static_cast<int>(writerCase.failure)
+         << " at frame " << writerCase.failingFrame;
+}
 
 class OrderedFrameWriterTest : public ::testing::TestWithParam<WriterCase> {};
 
-TEST_P(OrderedFrameWriterTest, WritesEveryFrameInOrderUntilAWriteFails) {
+TEST_P(OrderedFrameWriterTest, WritesEveryFrameInOrderUntilAFailure) {
     const WriterCase writerCase = GetParam();
     constexpr int kFrames = 24;
-    const auto encode = [](const std::vector<std::uint32_t>& pixels, int side) {
+    constexpr std::size_t kRoom = 1000;
+    constexpr std::size_t kWork = 300;
+    const auto encode = [&](const std::uint32_t* pixels, int side, std::vector<char>& bytes,
+                            std::vector<unsigned char>& work) {
         // Early frames take longest, so later ones finish first.
         std::this_thread::sleep_for(std::chrono::microseconds((kFrames - pixels[0]) * 200));
-        return std::vector<char>{static_cast<char>(pixels[0]), static_cast<char>(side)};
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_GE(bytes.capacity(), kRoom);
+        EXPECT_EQ(work.size(), kWork);
+        if (static_cast<int>(pixels[0]) == writerCase.failingFrame) {
+            if (writerCase.failure == Failure::Encoder) return Encoding::Failed;
+            if (writerCase.failure == Failure::EncoderMemory) return Encoding::NoMemory;
+        }
+        bytes.push_back(static_cast<char>(pixels[0]));
+        bytes.push_back(static_cast<char>(side));
+        return Encoding::Done;
     };
     std::vector<int> written;
     std::vector<std::thread::id> writers;
     const auto write = [&](int index, const std::vector<char>& bytes) -> std::string {
-        EXPECT_EQ(bytes, (std::vector<char>{static_cast<char>(index), 2}));
         writers.push_back(std::this_thread::get_id());
-        if (index == writerCase.failingFrame) return "frame " + std::to_string(index) + " failed";
+        if (bytes.empty()) return "frame " + std::to_string(index) + " not encoded";
+        EXPECT_EQ(bytes, (std::vector<char>{static_cast<char>(index), 2}));
+        if (writerCase.failure == Failure::Write && index == writerCase.failingFrame) {
+            return "frame " + std::to_string(index) + " failed";
+        }
         written.push_back(index);
         return "";
     };
     OrderedFrameWriter writer(writerCase.encoders, encode, write);
+    ASSERT_TRUE(writer.Reserve(2, kRoom, kWork));
     bool accepted = true;
     int submitted = 0;
     for (std::uint32_t frame = 0; frame < kFrames && accepted; ++frame) {
@@ -225,13 +264,23 @@ TEST_P(OrderedFrameWriterTest, WritesEveryFrameInOrderUntilAWriteFails) {
     }
     const bool finished = accepted && writer.Finish();
 
-    const int expectedWrites = writerCase.failingFrame < 0 ? kFrames : writerCase.failingFrame;
+    const bool fails = writerCase.failure != Failure::None;
+    const int expectedWrites = fails ? writerCase.failingFrame : kFrames;
     std::vector<int> expected(static_cast<std::size_t>(expectedWrites));
     for (int i = 0; i < expectedWrites; ++i) expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(finished, writerCase.failingFrame < 0);
-    if (writerCase.failingFrame >= 0) {
-        EXPECT_EQ(writer.Error(), "frame " + std::to_string(writerCase.failingFrame) + " failed");
+    EXPECT_EQ(finished, !fails);
+    EXPECT_EQ(writer.OutOfMemory(), writerCase.failure == Failure::EncoderMemory);
+    const std::string frame = "frame " + std::to_string(writerCase.failingFrame);
+    switch (writerCase.failure) {
+        case Failure::None: EXPECT_EQ(writer.Error(), ""); break;
+        case Failure::Write: EXPECT_EQ(writer.Error(), frame + " failed"); break;
+        case Failure::Encoder: EXPECT_EQ(writer.Error(), frame + " not encoded"); break;
+        case Failure::EncoderMemory:
+            EXPECT_EQ(writer.Error(), "no memory to encode " + frame);
+            break;
+    }
+    if (fails) {
         EXPECT_FALSE(writer.Submit(std::vector<std::uint32_t>(4).data(), 2));
     }
     // Every write is made on the caller's thread.
@@ -240,9 +289,14 @@ TEST_P(OrderedFrameWriterTest, WritesEveryFrameInOrderUntilAWriteFails) {
     EXPECT_LE(writer.EncoderCount(), writerCase.encoders);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encoders, OrderedFrameWriterTest,
-                         ::testing::Values(WriterCase{0, -1}, WriterCase{1, -1}, WriterCase{3, -1},
-                                           WriterCase{3, 5}, WriterCase{0, 5}, WriterCase{2, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, OrderedFrameWriterTest,
+    ::testing::Values(WriterCase{0, Failure::None, -1}, WriterCase{1, Failure::None, -1},
+                      WriterCase{3, Failure::None, -1}, WriterCase{3, Failure::Write, 5},
+                      WriterCase{0, Failure::Write, 5}, WriterCase{2, Failure::Write, 0},
+                      WriterCase{3, Failure::Encoder, 7}, WriterCase{0, Failure::Encoder, 2},
+                      WriterCase{3, Failure::EncoderMemory, 6},
+                      WriterCase{0, Failure::EncoderMemory, 0}));
 
 }  // namespace
 }  // namespace kelvo

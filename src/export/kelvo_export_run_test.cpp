@@ -1,13 +1,15 @@
 // The built kelvo-export, run as a user runs it, without a display: its
 // argument errors, an unusable folder, --help, a small export compared pixel
 // for pixel with the frames the real render thread presents, the PPM stream
-// against the PNG files, a write failure in the middle of an export, and an
-// export ended by a signal.
+// against the PNG files, the PNG encoder's reserved memory, exports under
+// scarce memory, a write failure in the middle of an export, and an export
+// ended by a signal.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "export/export_arguments.h"
 #include "export/export_test_support.h"
 #include "export/frame_files.h"
+#include "export/png_frames.h"
 
 namespace kelvo {
 namespace {
@@ -37,7 +41,8 @@ namespace fs = std::filesystem;
 using export_test::Frame;
 
 struct Outcome {
-    int status = -1;
+    int status = -1;  // -1 when the program did not exit
+    int signal = 0;   // the signal that ended it, or 0
     std::string out;
     std::string err;
 };
@@ -56,7 +61,9 @@ std::string ReadAll(int descriptor) {
 // Runs kelvo-export with `arguments` and no display: DISPLAY, WAYLAND_DISPLAY
 // and QT_QPA_PLATFORM are removed from its environment. Standard error goes to
 // a file, so it is not a terminal and the program must stay silent on success.
-Outcome RunExport(const std::vector<std::string>& arguments) {
+// A nonzero `addressSpace` limits the program's address space to that many
+// bytes.
+Outcome RunExport(const std::vector<std::string>& arguments, rlim_t addressSpace = 0) {
     Outcome outcome;
     char errName[] = "/tmp/kelvo-export-err-XXXXXX";
     const int errFile = ::mkstemp(errName);
@@ -78,6 +85,10 @@ Outcome RunExport(const std::vector<std::string>& arguments) {
         std::vector<std::string> copies = arguments;
         for (std::string& argument : copies) argv.push_back(argument.data());
         argv.push_back(nullptr);
+        if (addressSpace != 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -87,6 +98,7 @@ Outcome RunExport(const std::vector<std::string>& arguments) {
     int status = 0;
     ::waitpid(child, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     ::lseek(errFile, 0, SEEK_SET);
     outcome.err = ReadAll(errFile);
     ::close(errFile);
@@ -380,6 +392,134 @@ TEST_F(ExportProgramTest, AFrameThatCannotBeWrittenEndsTheExportAndLeavesOnlyWho
     EXPECT_EQ(Names(), (std::vector<std::string>{"frame-0.png", "frame-1.png"}));
     EXPECT_FALSE(QImage(QString::fromStdString(m_folder + "/frame-0.png")).isNull());
 }
+
+// The worst case for the compressor, noise, fits the room PngSizeBound
+// reserves and the work area PngWorkBytes gives, without any allocation: the
+// bytes stay where they were reserved. The file holds the picture, and a work
+// area too small is told as a lack of memory.
+TEST(PngFramesTest, NoiseFitsTheReservedRoomAndWorkAreaAndReadsBack) {
+    std::mt19937 random(27);
+    for (const int side : {134, 2160}) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+        for (std::uint32_t& pixel : pixels) pixel = 0xFF000000u | (random() & 0xFFFFFFu);
+        std::vector<char> bytes;
+        bytes.reserve(PngSizeBound(side));
+        const char* room = bytes.data();
+        std::vector<unsigned char> work(PngWorkBytes(side));
+        ASSERT_EQ(EncodePng(pixels.data(), side, bytes, work), Encoding::Done) << side;
+        EXPECT_EQ(bytes.data(), room) << side;
+        EXPECT_GT(bytes.size(), 3 * pixels.size()) << "noise does not compress";
+
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                       static_cast<int>(bytes.size()), "PNG"));
+        ASSERT_EQ(image.width(), side);
+        ASSERT_EQ(image.height(), side);
+        bool same = true;
+        for (int y = 0; y < side && same; ++y) {
+            for (int x = 0; x < side && same; ++x) {
+                same = image.pixel(x, y) ==
+                       pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                              static_cast<std::size_t>(x)];
+            }
+        }
+        EXPECT_TRUE(same) << side;
+
+        std::vector<unsigned char> tooLittle(PngWorkBytes(side) / 8);
+        bytes.clear();
+        EXPECT_EQ(EncodePng(pixels.data(), side, bytes, tooLittle), Encoding::NoMemory);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers reserve far more address space than any limit below.
+#define KELVO_ADDRESS_SPACE_LIMITS_WORK 0
+#else
+#define KELVO_ADDRESS_SPACE_LIMITS_WORK 1
+#endif
+
+// Scarce memory: a large export under an address-space limit either runs
+// whole or ends with the one "no memory" line and status 1, and leaves only
+// whole frames, never a hidden file; it never dies by a signal, whatever the
+// limit. Where memory runs out depends on the machine (its libraries, its
+// cores and so its encoder threads), so the smallest limit under which the
+// export runs is found first, and the limits just below it are where a frame
+// would otherwise run out in the middle of the export.
+class ScarceMemoryTest : public ExportProgramTest,
+                         public ::testing::WithParamInterface<const char*> {
+protected:
+    static constexpr rlim_t kMegabyte = 1024 * 1024;
+    static constexpr int kSide = 2160;
+    static constexpr int kFrames = 2;
+
+    // Runs the export under `megabytes`, checks that it ended one of the two
+    // ways, and says whether it ran whole.
+    bool RunsWholeUnder(rlim_t megabytes) {
+        for (const std::string& name : Names()) fs::remove(m_folder + "/" + name);
+        std::vector<std::string> arguments = Split(
+            "--view parquet --drawing 6 --size 2160 --frames 2");
+        const bool toFolder = std::string(GetParam()) == "png";
+        if (toFolder) {
+            arguments.insert(arguments.end(), {"--out", m_folder});
+        } else {
+            arguments.insert(arguments.end(), {"--stream", "ppm"});
+        }
+        const Outcome outcome = RunExport(arguments, megabytes * kMegabyte);
+        const std::string where = std::to_string(megabytes) + " MB";
+        EXPECT_EQ(outcome.signal, 0) << where << ": " << strsignal(outcome.signal) << "\n"
+                                     << outcome.err;
+        const std::vector<std::string> names = Names();
+        for (const std::string& name : names) {
+            EXPECT_EQ(name.rfind("frame-", 0), 0u) << where << ": " << name;
+            EXPECT_FALSE(QImage(QString::fromStdString(m_folder + "/" + name)).isNull())
+                << where << ": " << name;
+        }
+        if (outcome.status == 0) {
+            EXPECT_EQ(outcome.err, "") << where;
+            if (toFolder) {
+                EXPECT_EQ(names, (std::vector<std::string>{"frame-0.png", "frame-1.png"})) << where;
+            } else {
+                EXPECT_EQ(outcome.out.size(), kFrames * PpmSize(kSide)) << where;
+            }
+            return true;
+        }
+        EXPECT_EQ(outcome.status, 1) << where;
+        EXPECT_EQ(outcome.err, "kelvo-export: no memory for a picture of 2160 x 2160\n") << where;
+        return false;
+    }
+};
+
+TEST_P(ScarceMemoryTest, AnExportRunsWholeOrEndsWithTheNoMemoryLine) {
+#if !KELVO_ADDRESS_SPACE_LIMITS_WORK
+    GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+#else
+    // 96 MB holds the program but not a 2160 x 2160 export; the upper bound
+    // doubles until the export runs.
+    rlim_t failing = 96;
+    rlim_t running = 512;
+    EXPECT_FALSE(RunsWholeUnder(failing));
+    while (!RunsWholeUnder(running)) {
+        ASSERT_FALSE(HasFailure());
+        failing = running;
+        running *= 2;
+        ASSERT_LE(running, 65536u) << "the export does not run under 64 GB";
+    }
+    while (running - failing > 2) {
+        const rlim_t middle = failing + (running - failing) / 2;
+        if (RunsWholeUnder(middle)) {
+            running = middle;
+        } else {
+            failing = middle;
+        }
+        ASSERT_FALSE(HasFailure());
+    }
+    for (const rlim_t below : {1, 3, 6, 10, 16, 24, 36, 52, 80}) {
+        if (running > 96 + static_cast<rlim_t>(below)) RunsWholeUnder(running - below);
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(PngAndPpm, ScarceMemoryTest, ::testing::Values("png", "ppm"));
 
 struct SignalCase {
     int signal;

@@ -1,15 +1,12 @@
 // kelvo-export: the engine's frames as PNG files or a PPM stream, without a
-// window. Only QtGui's QImage is used (for PNG), so no display and no
-// application object are needed.
+// window, a display or Qt.
 
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "export/export_arguments.h"
 #include "export/frame_export.h"
 #include "export/frame_files.h"
+#include "export/png_frames.h"
 
 namespace {
 
@@ -28,22 +26,6 @@ constexpr int kProgressBarWidth = 40;
 
 void ReportError(const std::string& text) {
     std::fprintf(stderr, "kelvo-export: %s\n", text.c_str());
-}
-
-// QImage's PNG quality 85 is zlib's fastest compression level (1): the
-// encoding, not the drawing, sets an export's pace, and level 1 costs about a
-// third of the default level's time for files a few percent larger.
-constexpr int kPngQuality = 85;
-
-// The frame as a PNG file's bytes; empty when the encoder fails. Runs on the
-// encoder threads: QImage may be used on any thread.
-std::vector<char> EncodePng(const std::vector<std::uint32_t>& pixels, int side) {
-    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), side, side, side * 4,
-                       QImage::Format_RGB32);
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", kPngQuality)) return {};
-    return std::vector<char>(encoded.begin(), encoded.end());
 }
 
 // Encoders: one per processor core, so that the frames are encoded on the
@@ -93,6 +75,15 @@ private:
     bool m_lineOpen = false;
 };
 
+// The one line for memory that runs out, before the first frame or later.
+int ReportNoMemory(int side) {
+    ReportError("no memory for a picture of " + std::to_string(side) + " x " +
+                std::to_string(side));
+    return kFailed;
+}
+
+int Export(const ExportSettings& settings);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +97,18 @@ int main(int argc, char** argv) {
         std::fputs(ExportUsage().c_str(), stdout);
         return 0;
     }
-    const ExportSettings& settings = read.settings;
+    try {
+        return Export(read.settings);
+    } catch (const std::bad_alloc&) {
+        // Nothing between a frame file's creation and its rename allocates,
+        // so only whole frames are left behind.
+        return ReportNoMemory(read.settings.side);
+    }
+}
+
+namespace {
+
+int Export(const ExportSettings& settings) {
     const bool toFolder = settings.output == ExportOutput::Folder;
     if (toFolder) {
         const std::string problem = CheckOutputFolder(settings.folder);
@@ -140,23 +142,38 @@ int main(int argc, char** argv) {
             if (problem.empty()) progress.Update(index + 1);
             return problem;
         });
+    // Everything a frame needs is had before the first one: each held
+    // frame's copy, file bytes and encoder memory, or the PPM picture; the
+    // drawing's memory follows in ExportFrames.
+    if (toFolder && !pngWriter.Reserve(settings.side, PngSizeBound(settings.side),
+                                       PngWorkBytes(settings.side))) {
+        return ReportNoMemory(settings.side);
+    }
+    std::vector<char> ppmPicture;
+    if (!toFolder) ppmPicture.reserve(PpmSize(settings.side));
+    bool outOfMemory = false;
     ExportEnd end = ExportFrames(settings, [&](const ShownFrame& frame) {
-        if (toFolder) return pngWriter.Submit(frame.pixels, frame.side);
-        failure = WritePpmFrame(stdout, frame.pixels, frame.side, frame.index);
-        if (!failure.empty()) return false;
-        progress.Update(frame.index + 1);
-        return true;
+        // The drawing calls this; memory that runs out here ends the export
+        // as a failed frame does, without unwinding through the drawing.
+        try {
+            if (toFolder) return pngWriter.Submit(frame.pixels, frame.side);
+            failure = WritePpmFrame(stdout, frame.pixels, frame.side, frame.index, ppmPicture);
+            if (!failure.empty()) return false;
+            progress.Update(frame.index + 1);
+            return true;
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return false;
+        }
     });
-    if (toFolder && end != ExportEnd::NoMemory && !pngWriter.Finish()) {
+    if (toFolder && end == ExportEnd::Finished && !pngWriter.Finish()) {
         end = ExportEnd::StoppedBySink;
     }
     if (toFolder && !pngWriter.Error().empty()) failure = pngWriter.Error();
     progress.Finish();
 
-    if (end == ExportEnd::NoMemory) {
-        ReportError("no memory for a picture of " + std::to_string(settings.side) + " x " +
-                    std::to_string(settings.side));
-        return kFailed;
+    if (end == ExportEnd::NoMemory || outOfMemory || (toFolder && pngWriter.OutOfMemory())) {
+        return ReportNoMemory(settings.side);
     }
     if (end == ExportEnd::StoppedBySink) {
         ReportError(failure);
@@ -164,3 +181,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace
