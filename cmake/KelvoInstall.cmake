@@ -55,7 +55,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 beside a column of controls. The set view animates the generalized Mandelbrot
 set over a real exponent; the parquet view animates tilings of the picture by
 square cells. kelvo-export writes the same frames without a window, as PNG
-files or a PPM stream for a video tool.")
+files or a PPM stream for a video tool; kelvo-saver shows them as a screen
+saver, in a window of its own, on the whole screen or as a module of
+XScreenSaver.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
