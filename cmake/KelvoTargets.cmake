@@ -7,9 +7,12 @@ function(kelvo_library name)
   kelvo_apply_flags(${name})
 endfunction()
 
-# kelvo_test(NAME SOURCES ... DEPENDS ...): one GoogleTest binary per library.
-# Tests that bring their own main() link GTest::gtest instead of gtest_main.
-# A fuzz build has no test binaries: it runs only its fuzz targets.
+# kelvo_test(NAME [OWN_MAIN] [THREADS] SOURCES ... DEPENDS ...): one GoogleTest
+# binary per library. Tests that bring their own main() link GTest::gtest
+# instead of gtest_main. A fuzz build has no test binaries: it runs only its
+# fuzz targets. THREADS marks a binary whose tests start threads; a
+# ThreadSanitizer build builds and runs only those, since it can find nothing
+# in single-threaded code. GoogleTest's headers are precompiled once per binary.
 function(kelvo_test name)
   if(KELVO_FUZZ)
     return()
@@ -17,7 +20,10 @@ function(kelvo_test name)
   if(EMSCRIPTEN AND NOT name IN_LIST KELVO_WASM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;THREADS" "" "SOURCES;DEPENDS" ${ARGN})
+  if(KELVO_SANITIZE MATCHES "thread" AND NOT ARG_THREADS)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
@@ -35,6 +41,21 @@ function(kelvo_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kelvo_desktop_test(NAME TIMEOUT seconds COMMAND ...): a test that runs real
+# programs on a virtual display. Desktop tests share one lock, so they run one
+# after another while the unit tests run beside them, and carry the label
+# "desktop": the sanitizer test presets leave them out, since they check what
+# a user sees, which the optimised build shows as well.
+function(kelvo_desktop_test name)
+  if(KELVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS desktop
+                       RESOURCE_LOCK virtual_display)
 endfunction()
 
 # kelvo_fuzz(NAME SOURCES ... DEPENDS ...): a libFuzzer target, built only when
