@@ -12,7 +12,7 @@ endfunction()
 # instead of gtest_main. A fuzz build has no test binaries: it runs only its
 # fuzz targets. THREADS marks a binary whose tests start threads; a
 # ThreadSanitizer build builds and runs only those, since it can find nothing
-# in single-threaded code. GoogleTest's headers are precompiled once per binary.
+# in single-threaded code. GoogleTest's header is precompiled once per binary.
 function(kelvo_test name)
   if(KELVO_FUZZ)
     return()
@@ -38,6 +38,15 @@ function(kelvo_test name)
     target_link_options(${name} PRIVATE ${KELVO_WASM_TEST_LINK_OPTIONS})
     add_test(NAME ${name} COMMAND ${name})
     return()
+  endif()
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # The test code itself is built for a short compile: what runs long in a
+  # test is the code under test, which keeps its build's optimisation. Under
+  # the sanitizers an unoptimised test file compiles in half the time.
+  if(KELVO_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

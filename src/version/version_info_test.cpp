@@ -93,7 +93,11 @@ TEST(VersionInfoTest, WithoutAStringTableOnlyTheFixedPartIsRead) {
 
 TEST(VersionInfoTest, AValueIsCutToSixtyCharacters) {
     VersionBlockContents contents = ProgramLike();
-    contents.strings[1].second = std::u16string(59, u'a') + u"bc";  // 61 characters
+    // 61 characters. Built in place: g++ 12 at -O3 wrongly warns that adding to a
+    // temporary wide string writes out of bounds.
+    std::u16string& value = contents.strings[1].second;
+    value.assign(59, u'a');
+    value.append(u"bc");
     const ScanResult scan = Scan(BuildVersionBlock(contents));
     EXPECT_EQ(scan.result, VERSION_RESULT_TEXTS);
     EXPECT_EQ(scan.product, std::string(59, 'a') + "b");
