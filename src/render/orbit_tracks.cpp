@@ -17,6 +17,7 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "render/pacing.h"
+#include "render/row_hand_off.h"
 #include "render/row_pool.h"
 #include "render/set_kernel.h"
 
@@ -231,38 +232,47 @@ struct PlotTargets {
     std::int32_t mid = 0;     // pixel index halfway to the previous parameter's point
 };
 
-// Finds where a point with plot index `index` goes and remembers it for the
-// next parameter of the row. Both indexes lie inside the picture: the point is
-// drawable, and so was the remembered one.
-PlotTargets LocatePoint(const SetFrame& frame, Complex z, std::int32_t index) {
+// The plot position packed as (y << 16) | x, or -1 when it is not drawable:
+// what a batch of the row hand-off records for each point it computes.
+inline constexpr std::int32_t kNotDrawable = -1;
+std::int32_t PackedPosition(const SetFrame& frame, Complex z) {
+    const PlotPosition position = PlotPositionOf(frame, z);
+    return IsDrawable(frame, position) ? (position.y << 16) | position.x : kNotDrawable;
+}
+
+// Finds where a point at packed position `packed` with plot index `index`
+// goes and remembers it for the next parameter of the row. Both indexes lie
+// inside the picture: the point is drawable, and so was the remembered one.
+PlotTargets LocatePacked(const SetFrame& frame, std::int32_t packed, std::int32_t index) {
     PlotTargets result;
     const bool indexed = index >= 0 && index < kLastPointEntries;
-    const PlotPosition position = PlotPositionOf(frame, z);
-    if (!IsDrawable(frame, position)) {
+    if (packed == kNotDrawable) {
         if (indexed) g_lastPoint[index] = -1;
         return result;
     }
+    const std::int32_t x = packed & 0xFFFF;
+    const std::int32_t y = packed >> 16;
     g_rowEmpty = false;
     result.drawable = true;
-    result.target = position.y * frame.width + position.x;
+    result.target = y * frame.width + x;
     result.mid = result.target;
     if (indexed) {
         const std::int32_t last = g_lastPoint[index];
         if (last != -1) {
             const std::int32_t lastX = last & 0xFFFF;
             const std::int32_t lastY = last >> 16;
-            result.mid =
-                ((lastY + position.y + 1) >> 1) * frame.width + ((lastX + position.x + 1) >> 1);
+            result.mid = ((lastY + y + 1) >> 1) * frame.width + ((lastX + x + 1) >> 1);
         }
-        g_lastPoint[index] = (position.y << 16) | position.x;
+        g_lastPoint[index] = packed;
     }
     return result;
 }
 
 // Drawings 4 and 5: the point in a plain colour, and its midpoint when the
 // exponent is a whole number.
-void PlotSolidPoint(const SetFrame& frame, Complex z, std::int32_t index, std::uint32_t color) {
-    const PlotTargets targets = LocatePoint(frame, z, index);
+void PlotSolidAt(const SetFrame& frame, std::int32_t packed, std::int32_t index,
+                 std::uint32_t color) {
+    const PlotTargets targets = LocatePacked(frame, packed, index);
     if (!targets.drawable) return;
     *PixelsAt(targets.target) = color;
     if (frame.intExponent != 0) *PixelsAt(targets.mid) = color;
@@ -272,11 +282,15 @@ void PlotSolidPoint(const SetFrame& frame, Complex z, std::int32_t index, std::u
     }
 }
 
+void PlotSolidPoint(const SetFrame& frame, Complex z, std::int32_t index, std::uint32_t color) {
+    PlotSolidAt(frame, PackedPosition(frame, z), index, color);
+}
+
 // Drawing 3: the fresh colour with a depth in the blue byte that grows over
 // the last quarter of the iterations. An odd blue byte marks a pixel already
 // drawn with a depth, which keeps the larger one.
-void PlotDepthPoint(const SetFrame& frame, Complex z, std::int32_t iteration) {
-    const PlotTargets targets = LocatePoint(frame, z, iteration);
+void PlotDepthAt(const SetFrame& frame, std::int32_t packed, std::int32_t iteration) {
+    const PlotTargets targets = LocatePacked(frame, packed, iteration);
     if (!targets.drawable) return;
     const std::int32_t limit = frame.iterationLimit;
     const std::int32_t threeQuarters = (3 * limit) >> 2;
@@ -300,20 +314,23 @@ void PlotDepthPoint(const SetFrame& frame, Complex z, std::int32_t iteration) {
     }
 }
 
+void PlotDepthPoint(const SetFrame& frame, Complex z, std::int32_t iteration) {
+    PlotDepthAt(frame, PackedPosition(frame, z), iteration);
+}
+
 // Drawing 5: a short curve of N + 1 points from z_s back toward z_(s-1):
 // alternately images X(Q) + c of a point Q moving from z_(s-1) toward z_s and
-// midpoints of neighbours, in the grey ramp. `imageOf(Q)` gives X(Q) + c; it
-// is called for Q in the order the points move.
-template <typename ImageOf>
-void PlotSoftCurve(const SetFrame& frame, std::int32_t iteration, Complex z, ImageOf&& imageOf) {
-    const std::int32_t subSteps = frame.subSteps;
-    const Complex step =
-        Scale(Subtract(z, g_previousIterate), 1 / (static_cast<double>(subSteps) * 1.2));
-    Complex moving = g_previousIterate;
+// midpoints of neighbours. `imageOf(Q)` gives X(Q) + c; it is called for Q in
+// the order the points move. `visit(i, point)` gets the points in order.
+template <typename ImageOf, typename Visit>
+void ForEachSoftCurvePoint(std::int32_t subSteps, Complex previous, Complex z, ImageOf&& imageOf,
+                           Visit&& visit) {
+    const Complex step = Scale(Subtract(z, previous), 1 / (static_cast<double>(subSteps) * 1.2));
+    Complex moving = previous;
     Complex point = z;
     Complex image;
     for (std::int32_t i = 0;; ++i) {
-        PlotSolidPoint(frame, point, (subSteps + 1) * iteration + i, g_rampColors[i]);
+        visit(i, point);
         if (i == subSteps) break;
         if ((i & 1) != 0) {
             point = image;
@@ -324,6 +341,17 @@ void PlotSoftCurve(const SetFrame& frame, std::int32_t iteration, Complex z, Ima
             point = Complex{sum.re / 2, sum.im / 2};
         }
     }
+}
+
+// Plots drawing 5's curve of iterate s in the grey ramp.
+template <typename ImageOf>
+void PlotSoftCurve(const SetFrame& frame, std::int32_t iteration, Complex z, ImageOf&& imageOf) {
+    const std::int32_t subSteps = frame.subSteps;
+    ForEachSoftCurvePoint(subSteps, g_previousIterate, z, imageOf,
+                          [&frame, iteration, subSteps](std::int32_t i, Complex point) {
+                              PlotSolidPoint(frame, point, (subSteps + 1) * iteration + i,
+                                             g_rampColors[i]);
+                          });
 }
 
 template <typename ImageOf>
@@ -469,36 +497,37 @@ void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row)
 
 namespace {
 
-// The orbits of one tracks row, and drawing 5's images X(Q) + c of the moving
-// points of those orbits, computed by the kernel a batch of columns at a time
-// and handed to the plotting in the order it asks for them.
+// The plot positions of a tracks frame's rows, computed by the kernel a batch
+// of columns at a time and handed to the plotting in the order it asks for
+// them.
 //
-// The batches are pieces of the row pool: the render thread opens a row's
-// batches before its row start, the pool's helpers and the render thread
-// compute them, and the render thread plots them strictly in column order,
-// waiting for a batch a helper is still computing. A batch is published by
-// storing the row's serial number in its ready mark (release), so that the
-// plotting reads a batch (acquire) only once it is whole; the marks never need
-// clearing, since every opened row has a new serial. The storage is reserved
-// at frame set-up, so no row allocates, and is not touched between the close
-// of one row and the opening of the next.
-class TrackRowOrbits {
+// When the main pass begins, the render thread opens the batches of every
+// row from there to the frame's last as the pieces of the row hand-off
+// (render/row_hand_off.h), one row's batches after the other's, and lets the
+// row pool's helpers in. Helpers and render thread compute a batch's orbits,
+// drawing 5's images and then every point's plot position; the render thread
+// plots them strictly in column order, and all that stays on it is what
+// depends on that order: the remembered positions, the midpoints and the
+// pixels. The helpers run ahead across row ends and row starts, so nobody
+// waits for a row to open. A row skipped after a row that plotted nothing is
+// skipped in the hand-off too. The storage is reserved at frame set-up, so
+// no frame allocates, and the run is closed before the frame returns.
+class TrackBatches {
 public:
-    // Makes room for a row of `frame` on any kernel path (a batch holds at
-    // least one column); grows only. No row may be open.
+    // Makes room for the batches of `frame` on any kernel path; grows only.
+    // No run may be open.
     void Reserve(const SetFrame& frame) {
-        const std::int32_t limit = std::min(frame.iterationLimit, kMaxRecordedIterations);
-        const auto columns = static_cast<std::size_t>(frame.columns);
-        const std::size_t batches = columns;
-        Grow(m_parameters, columns);
-        Grow(m_escapes, columns);
-        Grow(m_orbits, columns * static_cast<std::size_t>(limit));
-        Grow(m_images, columns * static_cast<std::size_t>(ImagesPerParameter(frame)));
-        if (m_readyCapacity < batches) {
-            m_ready = std::make_unique<std::atomic<std::uint64_t>[]>(batches);
-            for (std::size_t i = 0; i < batches; ++i) m_ready[i].store(0);
-            m_readyCapacity = batches;
-        }
+        const auto batch = static_cast<std::size_t>(std::min(frame.columns, kMaxKernelBatch));
+        const auto entries = static_cast<std::size_t>(EntriesPerColumn(frame));
+        Grow(m_iterations, RowHandOff::kBufferCount * batch);
+        Grow(m_positions, RowHandOff::kBufferCount * batch * entries);
+    }
+
+    // Points plotted per column at most: one per iterate after the first, and
+    // drawing 5 a curve of N + 1 points per iterate.
+    static std::int32_t EntriesPerColumn(const SetFrame& frame) {
+        const std::int32_t iterates = std::max(frame.iterationLimit - 1, 0);
+        return frame.drawing == 5 ? iterates * (frame.subSteps + 1) : iterates;
     }
 
     // Room for drawing 5's images of one parameter: one curve per iterate
@@ -508,81 +537,65 @@ public:
         return std::max(frame.iterationLimit - 1, 0) * ((frame.subSteps + 1) / 2);
     }
 
-    // Opens grid row `row` to the pool's helpers; the render thread only.
-    void Open(const SetFrame& frame, std::int32_t row, KernelPath path) {
+    // Opens the batches of rows firstRow .. frame.rows - 1 and lets the row
+    // pool's helpers in; the render thread only.
+    void Open(const SetFrame& frame, std::int32_t firstRow, KernelPath path) {
+        m_frame = &frame;
         m_path = path;
         m_step = KernelStep{frame.iterationLimit, frame.intExponent, frame.exponent};
-        m_rowValue = GridRowValue(frame, row);
-        m_batchSize = KernelBatchSize(path);
+        m_firstRow = firstRow;
+        m_nextRow = firstRow;
+        m_batchSize = std::min(KernelBatchSize(path), frame.columns);
         m_batchCount = (frame.columns + m_batchSize - 1) / m_batchSize;
-        m_imagesPerParameter = ImagesPerParameter(frame);
-        ++m_serial;
-        m_openRow = row;
+        m_entries = EntriesPerColumn(frame);
+        const std::int64_t rows = frame.rows - firstRow;
+        m_handOff.Open(rows * m_batchCount, ComputePiece, this);
+        BeginPieces(frame, kMaxRowWorkers - 1, EnterHandOff);
         m_open = true;
-        BeginPieces(frame, m_batchCount, ComputeBatchOfOpenRow);
     }
 
-    // Closes the open row: waits until no helper works on it; with `abandon`
-    // the helpers give up the batches they have not begun.
+    // Closes the run: no batch is handed out any more, and on return no helper
+    // works on it. With `abandon` the helpers give up at once.
     void Close(bool abandon) {
         if (!m_open) return;
+        m_handOff.Close();
         if (abandon) {
             StopRows();
         } else {
             FinishRows();
         }
         m_open = false;
+        m_frame = nullptr;
     }
 
-    // Gives the storage back. No row may be open.
     void Release() {
-        m_parameters = std::vector<Complex>();
-        m_escapes = std::vector<Escape>();
-        m_orbits = std::vector<Complex>();
-        m_images = std::vector<Complex>();
-        m_ready.reset();
-        m_readyCapacity = 0;
+        m_iterations = std::vector<std::int32_t>();
+        m_positions = std::vector<std::int32_t>();
     }
 
     std::size_t Bytes() const {
-        return m_parameters.capacity() * sizeof(Complex) + m_escapes.capacity() * sizeof(Escape) +
-               (m_orbits.capacity() + m_images.capacity()) * sizeof(Complex) +
-               m_readyCapacity * sizeof(std::atomic<std::uint64_t>);
+        return (m_iterations.capacity() + m_positions.capacity()) * sizeof(std::int32_t);
     }
 
-    bool IsOpenFor(std::int32_t row) const { return m_open && m_openRow == row; }
-    std::int32_t BatchSize() const { return m_batchSize; }
-    std::int32_t BatchCount() const { return m_batchCount; }
+    // Whether the open run holds the batches of `row` of `frame`.
+    bool IsOpenFor(const SetFrame& frame, std::int32_t row) const {
+        return m_open && m_frame == &frame && row >= m_nextRow && row < frame.rows;
+    }
 
-    // Waits until batch `batch` of the open row is whole, computing unclaimed
-    // batches on the render thread meanwhile rather than sleeping. Returns
-    // false, without waiting, when a pending request makes the row be given up.
-    bool AwaitBatch(const SetFrame& frame, std::int32_t batch) {
-        while (!IsReady(batch)) {
-            if (g_request.load(std::memory_order_relaxed) != 0) return false;
-            const std::int32_t claimed = ClaimRow();
-            if (claimed < m_batchCount) {
-                ComputeBatch(frame, claimed);
-                continue;
-            }
-            // Every batch is claimed: a helper is computing this one and
-            // always publishes it, request or not.
-            std::unique_lock guard(m_waitLock);
-            m_renderThreadWaits.store(true);
-            m_batchDone.wait(guard, [&] { return IsReady(batch); });
-            m_renderThreadWaits.store(false);
+    // Plots the batches of `row`, column by column, point by point, exactly
+    // as the one-by-one loop plots them, because plotting depends on its
+    // order. Returns false when a pending request made it give up the row.
+    bool PlotRow(const SetFrame& frame, std::int32_t row) {
+        const std::int64_t firstPiece = static_cast<std::int64_t>(row - m_firstRow) * m_batchCount;
+        for (std::int32_t batch = 0; batch < m_batchCount; ++batch) {
+            const std::int64_t piece = firstPiece + batch;
+            const int buffer = m_handOff.Acquire(piece);
+            const bool whole = PlotBatch(frame, batch, buffer);
+            m_handOff.Release(piece, buffer);
+            if (!whole) return false;
         }
+        m_nextRow = row + 1;
         return true;
-    }
-
-    const Complex* Parameters(std::int32_t column) const { return m_parameters.data() + column; }
-    const Escape* Escapes(std::int32_t column) const { return m_escapes.data() + column; }
-    const Complex* Orbit(std::int32_t column) const {
-        return m_orbits.data() + static_cast<std::ptrdiff_t>(column) * m_step.limit;
-    }
-    // The images of the batch that begins at `column`, in plotting order.
-    const Complex* BatchImages(std::int32_t column) const {
-        return m_images.data() + static_cast<std::ptrdiff_t>(column) * m_imagesPerParameter;
     }
 
 private:
@@ -591,61 +604,69 @@ private:
         if (values.size() < size) values.resize(size);
     }
 
-    bool IsReady(std::int32_t batch) const {
-        return m_ready[static_cast<std::size_t>(batch)].load(std::memory_order_acquire) == m_serial;
+    static_assert(kMaxRowWorkers - 1 <= RowHandOff::kMaxHelpers, "every helper has buffers");
+
+    // The row pool's helper number `helper` (0 ..) works on the open run.
+    static void EnterHandOff(const SetFrame& frame, std::int32_t helper);
+    static void ComputePiece(void* context, std::int64_t piece, int buffer) {
+        static_cast<TrackBatches*>(context)->ComputeBatch(piece, buffer);
     }
 
-    static void ComputeBatchOfOpenRow(const SetFrame& frame, std::int32_t batch);
+    std::int32_t* IterationsOf(int buffer) {
+        return m_iterations.data() + static_cast<std::ptrdiff_t>(buffer) * m_batchSize;
+    }
+    std::int32_t* PositionsOf(int buffer) {
+        return m_positions.data() + static_cast<std::ptrdiff_t>(buffer) * m_batchSize * m_entries;
+    }
 
-    // The orbits of the columns of batch `batch`, then drawing 5's images.
-    // Runs on the render thread and on helpers at once for different batches:
-    // it reads the row's fixed values and writes only its batch's part.
-    void ComputeBatch(const SetFrame& frame, std::int32_t batch) {
-        const std::int32_t first = batch * m_batchSize;
+    // The orbits of a batch's columns, drawing 5's images, and the packed plot
+    // position of every point the plotting will visit. Runs on the render
+    // thread and on helpers at once for different batches: it reads the run's
+    // fixed values and writes only its buffer.
+    void ComputeBatch(std::int64_t piece, int buffer) {
+        const SetFrame& frame = *m_frame;
+        const auto row = static_cast<std::int32_t>(m_firstRow + piece / m_batchCount);
+        const auto first = static_cast<std::int32_t>(piece % m_batchCount) * m_batchSize;
         const std::int32_t count = std::min(m_batchSize, frame.columns - first);
-        Complex* parameters = m_parameters.data() + first;
-        for (std::int32_t k = 0; k < count; ++k) {
-            parameters[k] = GridParameter(frame, m_rowValue, GridColumnValue(frame, first + k));
-        }
-        Escape* escapes = m_escapes.data() + first;
-        Complex* orbits = m_orbits.data() + static_cast<std::ptrdiff_t>(first) * m_step.limit;
-        IterateParameters(m_path, parameters, count, m_step, escapes, orbits);
-        if (m_imagesPerParameter > 0) {
-            ComputeImages(frame, parameters, escapes, orbits, count,
-                          m_images.data() + static_cast<std::ptrdiff_t>(first) * m_imagesPerParameter);
-        }
-        m_ready[static_cast<std::size_t>(batch)].store(m_serial, std::memory_order_seq_cst);
-        // The render thread sets its flag before it looks at the mark, and this
-        // thread looks at the flag after storing the mark, so one of them sees
-        // the other's store; the lock makes sure the render thread is asleep
-        // before it is woken.
-        if (m_renderThreadWaits.load(std::memory_order_seq_cst)) {
-            std::lock_guard guard(m_waitLock);
-            m_batchDone.notify_all();
-        }
-    }
-
-    // Drawing 5's images of the moving points of a batch, in the order the
-    // plotting asks for them: parameter by parameter, curve by curve, one
-    // after the other from the batch's place in the row on. The moving points
-    // are found with the same operations the plotting uses, so each image
-    // belongs to the point the plotting has reached.
-    void ComputeImages(const SetFrame& frame, const Complex* parameters, const Escape* escapes,
-                       const Complex* orbits, std::int32_t count, Complex* images) const {
-        const std::int32_t perCurve = (frame.subSteps + 1) / 2;
         const std::int32_t limit = m_step.limit;
         // Scratch of one batch for whichever thread computes it; kept per
-        // thread, since Complex's initialisation would clear 64 KiB at every
-        // batch. KernelComputesOrbits keeps a batch's images within it.
+        // thread, since Complex's initialisation would clear it at every batch.
+        // KernelComputesOrbits keeps a batch within it.
+        thread_local Complex parameters[kMaxKernelBatch];
+        thread_local Escape escapes[kMaxKernelBatch];
+        thread_local Complex orbits[kMaxKernelBatch * kMaxRecordedIterations];
         thread_local Complex points[kBatchImageCapacity];
         thread_local Complex pointParameters[kBatchImageCapacity];
+        thread_local Complex images[kBatchImageCapacity];
+        const double rowValue = GridRowValue(frame, row);
+        for (std::int32_t k = 0; k < count; ++k) {
+            parameters[k] = GridParameter(frame, rowValue, GridColumnValue(frame, first + k));
+        }
+        IterateParameters(m_path, parameters, count, m_step, escapes, orbits);
+        std::int32_t* iterations = IterationsOf(buffer);
+        std::int32_t* positions = PositionsOf(buffer);
+        if (frame.drawing != 5) {
+            for (std::int32_t k = 0; k < count; ++k) {
+                iterations[k] = escapes[k].iterations;
+                const Complex* orbit = orbits + static_cast<std::ptrdiff_t>(k) * limit;
+                std::int32_t* packed = positions + static_cast<std::ptrdiff_t>(k) * m_entries;
+                for (std::int32_t s = 2; s <= escapes[k].iterations; ++s) {
+                    packed[s - 2] = PackedPosition(frame, orbit[s - 1]);
+                }
+            }
+            return;
+        }
+        // Drawing 5: first the moving points of every curve, in the order the
+        // plotting asks for their images, all stepped at once; then the curves.
+        const std::int32_t subSteps = frame.subSteps;
+        const std::int32_t perCurve = (subSteps + 1) / 2;
         int index = 0;
         for (std::int32_t k = 0; k < count; ++k) {
             const Complex* orbit = orbits + static_cast<std::ptrdiff_t>(k) * limit;
             for (std::int32_t s = 2; s <= escapes[k].iterations; ++s) {
                 const Complex previous = orbit[s - 2];
                 const Complex move = Scale(Subtract(orbit[s - 1], previous),
-                                           1 / (static_cast<double>(frame.subSteps) * 1.2));
+                                           1 / (static_cast<double>(subSteps) * 1.2));
                 Complex moving = previous;
                 for (std::int32_t i = 0; i < perCurve; ++i) {
                     moving = Add(moving, move);
@@ -656,6 +677,53 @@ private:
             }
         }
         StepPoints(m_path, points, pointParameters, index, m_step, images);
+        const Complex* image = images;
+        const auto imageOf = [&image](Complex) { return *image++; };
+        for (std::int32_t k = 0; k < count; ++k) {
+            iterations[k] = escapes[k].iterations;
+            const Complex* orbit = orbits + static_cast<std::ptrdiff_t>(k) * limit;
+            std::int32_t* packed = positions + static_cast<std::ptrdiff_t>(k) * m_entries;
+            for (std::int32_t s = 2; s <= escapes[k].iterations; ++s) {
+                std::int32_t* curve = packed + static_cast<std::ptrdiff_t>(s - 2) * (subSteps + 1);
+                ForEachSoftCurvePoint(subSteps, orbit[s - 2], orbit[s - 1], imageOf,
+                                      [&frame, curve](std::int32_t i, Complex point) {
+                                          curve[i] = PackedPosition(frame, point);
+                                      });
+            }
+        }
+    }
+
+    // Plots the columns of batch `batch` from buffer `buffer`; false when a
+    // pending request made it stop.
+    bool PlotBatch(const SetFrame& frame, std::int32_t batch, int buffer) {
+        const std::int32_t first = batch * m_batchSize;
+        const std::int32_t count = std::min(m_batchSize, frame.columns - first);
+        const std::int32_t* iterations = IterationsOf(buffer);
+        const std::int32_t* positions = PositionsOf(buffer);
+        const std::int32_t subSteps = frame.subSteps;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::int32_t* packed = positions + static_cast<std::ptrdiff_t>(k) * m_entries;
+            for (std::int32_t s = 2; s <= iterations[k]; ++s) {
+                switch (frame.drawing) {
+                    case 5: {
+                        const std::int32_t* curve =
+                            packed + static_cast<std::ptrdiff_t>(s - 2) * (subSteps + 1);
+                        for (std::int32_t i = 0; i <= subSteps; ++i) {
+                            PlotSolidAt(frame, curve[i], (subSteps + 1) * s + i, g_rampColors[i]);
+                        }
+                        break;
+                    }
+                    case 4:
+                        PlotSolidAt(frame, packed[s - 2], s, kDashRowColor);
+                        break;
+                    default:
+                        PlotDepthAt(frame, packed[s - 2], s);
+                        break;
+                }
+            }
+            if (g_request.load(std::memory_order_relaxed) != 0) return false;
+        }
+        return true;
     }
 
 public:
@@ -665,39 +733,34 @@ public:
 private:
     static constexpr int kBatchImageCapacity = kMaxKernelBatch * kImagesPerParameterCapacity;
 
+    RowHandOff m_handOff;
+    const SetFrame* m_frame = nullptr;
     KernelPath m_path = KernelPath::Reference;
     KernelStep m_step{0, 0, 0.0};
-    double m_rowValue = 0.0;
+    std::int32_t m_firstRow = 0;
+    std::int32_t m_nextRow = 0;  // rows before it are plotted or skipped
     std::int32_t m_batchSize = 1;
     std::int32_t m_batchCount = 0;
-    std::int32_t m_imagesPerParameter = 0;
-    std::uint64_t m_serial = 0;
-    std::int32_t m_openRow = -1;
+    std::int32_t m_entries = 0;
     bool m_open = false;
 
-    std::vector<Complex> m_parameters;
-    std::vector<Escape> m_escapes;
-    std::vector<Complex> m_orbits;
-    std::vector<Complex> m_images;
-    std::unique_ptr<std::atomic<std::uint64_t>[]> m_ready;
-    std::size_t m_readyCapacity = 0;
-
-    std::mutex m_waitLock;
-    std::condition_variable m_batchDone;
-    std::atomic<bool> m_renderThreadWaits{false};
+    // Per buffer of the hand-off: each column's escape iteration, and each
+    // column's packed plot positions, m_entries of them.
+    std::vector<std::int32_t> m_iterations;
+    std::vector<std::int32_t> m_positions;
 };
 
-TrackRowOrbits g_rowOrbits;
+TrackBatches g_trackBatches;
 
-void ReserveTrackRowOrbits(const SetFrame& frame) {
-    // A frame that ended early has closed its row already; closing again is
-    // free, and makes sure no helper reads the storage while it grows.
-    g_rowOrbits.Close(true);
-    g_rowOrbits.Reserve(frame);
+void TrackBatches::EnterHandOff(const SetFrame&, std::int32_t helper) {
+    g_trackBatches.m_handOff.Work(helper + 1, RowShouldBeAbandoned);
 }
 
-void TrackRowOrbits::ComputeBatchOfOpenRow(const SetFrame& frame, std::int32_t batch) {
-    g_rowOrbits.ComputeBatch(frame, batch);
+void ReserveTrackRowOrbits(const SetFrame& frame) {
+    // A frame that ended early has closed its run already; closing again is
+    // free, and makes sure no helper reads the storage while it grows.
+    g_trackBatches.Close(true);
+    g_trackBatches.Reserve(frame);
 }
 
 // Whether the kernel computes the orbits of `frame`'s rows on `path`. With a
@@ -707,8 +770,7 @@ void TrackRowOrbits::ComputeBatchOfOpenRow(const SetFrame& frame, std::int32_t b
 bool KernelComputesOrbits(const SetFrame& frame, KernelPath path) {
     return path != KernelPath::Reference && frame.intExponent == 0 &&
            frame.iterationLimit <= kMaxRecordedIterations &&
-           TrackRowOrbits::ImagesPerParameter(frame) <=
-               TrackRowOrbits::kImagesPerParameterCapacity;
+           TrackBatches::ImagesPerParameter(frame) <= TrackBatches::kImagesPerParameterCapacity;
 }
 
 // Today's loop, one parameter at a time: the reference the kernel paths equal.
@@ -723,30 +785,6 @@ void ComputeTrackRowOneByOne(const SetFrame& frame, double rowValue) {
             [&frame, &imageOf](std::int32_t s, Complex z) { PlotIterate(frame, s, z, imageOf); });
         if (g_request.load(std::memory_order_relaxed) != 0) return;
     }
-}
-
-// Plots the open row's orbits batch by batch, column by column, iterate by
-// iterate, exactly as the loop above plots them, because plotting depends on
-// its order. Returns false when a pending request made it give up the row.
-bool PlotOpenRow(const SetFrame& frame) {
-    TrackRowOrbits& orbits = g_rowOrbits;
-    const std::int32_t batchSize = orbits.BatchSize();
-    for (std::int32_t batch = 0; batch < orbits.BatchCount(); ++batch) {
-        if (!orbits.AwaitBatch(frame, batch)) return false;
-        const std::int32_t first = batch * batchSize;
-        const std::int32_t count = std::min(batchSize, frame.columns - first);
-        const Complex* images = orbits.BatchImages(first);
-        const auto imageOf = [&images](Complex) { return *images++; };
-        for (std::int32_t column = first; column < first + count; ++column) {
-            const Complex* orbit = orbits.Orbit(column);
-            const std::int32_t iterations = orbits.Escapes(column)->iterations;
-            for (std::int32_t s = 1; s <= iterations; ++s) {
-                PlotIterate(frame, s, orbit[s - 1], imageOf);
-            }
-            if (g_request.load(std::memory_order_relaxed) != 0) return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -775,32 +813,30 @@ int ReserveOrbitTrackMemory(int largestSide) {
     return 0;
 }
 
-std::size_t OrbitTrackMemoryBytes() { return g_writtenPixels.Bytes() + g_rowOrbits.Bytes(); }
+std::size_t OrbitTrackMemoryBytes() { return g_writtenPixels.Bytes() + g_trackBatches.Bytes(); }
 
 void ReleaseOrbitTrackMemory() {
-    g_rowOrbits.Close(true);
-    g_rowOrbits.Release();
+    g_trackBatches.Close(true);
+    g_trackBatches.Release();
     g_writtenPixels.Release();
 }
 
 void OpenTrackRow(const SetFrame& frame, std::int32_t row) {
     const KernelPath path = CurrentKernelPath();
-    if (!KernelComputesOrbits(frame, path) || g_rowOrbits.IsOpenFor(row)) return;
-    g_rowOrbits.Close(true);
-    g_rowOrbits.Open(frame, row, path);
+    if (!KernelComputesOrbits(frame, path) || g_trackBatches.IsOpenFor(frame, row)) return;
+    g_trackBatches.Close(true);
+    g_trackBatches.Open(frame, row, path);
 }
 
 void ComputeTrackRow(const SetFrame& frame, std::int32_t row) {
     if (!KernelComputesOrbits(frame, CurrentKernelPath())) {
-        g_rowOrbits.Close(true);
+        g_trackBatches.Close(true);
         ComputeTrackRowOneByOne(frame, GridRowValue(frame, row));
         return;
     }
     OpenTrackRow(frame, row);
-    const bool whole = PlotOpenRow(frame);
-    // The helpers must let go of the row before the frame can end or the
-    // next row reuses the storage.
-    g_rowOrbits.Close(!whole);
+    // A request ends the frame: the helpers let go of it now.
+    if (!g_trackBatches.PlotRow(frame, row)) g_trackBatches.Close(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -853,6 +889,8 @@ std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing 
     }
     if (wait) request = SleepThenTakeRequest();
     if (g_rowEmpty) row += frame.gridFactor - 1;
+    // The frame ends here: the helpers let go of its rows.
+    if (request != 0 || row >= frame.rows) g_trackBatches.Close(true);
     return request;
 }
 

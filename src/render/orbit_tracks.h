@@ -111,22 +111,25 @@ PrePassResult RunPrePass(DialogState& dialog, const SetFrame& frame);
 // colours) and its progress mark.
 void StartTrackRow(DialogState& dialog, const SetFrame& frame, std::int32_t row);
 
-// Lets the row pool's helpers start on the orbits of grid row J while the
-// render thread draws the row start; ComputeTrackRow(J) must follow before
-// anything else of the frame. Does nothing where the orbits are computed one
-// parameter at a time on the render thread.
+// Lets the row pool's helpers start on the orbits of grid row J and of the
+// rows after it, up to the frame's last, while the render thread draws the
+// row start; does nothing when they are at it already, or where the orbits
+// are computed one parameter at a time on the render thread.
 void OpenTrackRow(const SetFrame& frame, std::int32_t row);
 
 // Iterates every parameter of grid row J and plots its orbit; a pending
-// request makes it abandon the row. The orbits come from the render thread
-// and the row pool's helpers together; the plotting keeps the order of
-// columns and iterates on the render thread. On return no helper works on
-// the row.
+// request makes it abandon the row. The orbits and plot positions come from
+// the render thread and the row pool's helpers together; the plotting keeps
+// the order of columns and iterates on the render thread. The helpers may go
+// on with the following rows: they let go of the frame when a row is
+// abandoned and at the row end that ends the frame (EndTrackRow).
 void ComputeTrackRow(const SetFrame& frame, std::int32_t row);
 
 // Row end, called with J already advanced past the finished row: recolours
 // drawing 3's fresh tracks, takes the request with the row pacing, and skips
-// e - 1 more rows after a row that plotted nothing. Returns the request.
+// e - 1 more rows after a row that plotted nothing. When a request was taken
+// or no row is left, no helper works on the frame any more on return.
+// Returns the request.
 std::uint32_t EndTrackRow(const SetFrame& frame, std::int32_t& row, FramePacing pacing);
 
 // Drawing 5's fade of one pixel: red and blue to 3/4, green to 5/6, each

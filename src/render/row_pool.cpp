@@ -70,7 +70,10 @@ public:
             m_quit = true;
             m_work.notify_all();
         }
+        // A helper still inside a piece function leaves it at the stop mark.
+        m_stop.store(true, std::memory_order_relaxed);
         for (std::thread& helper : m_helpers) helper.join();
+        m_stop.store(false, std::memory_order_relaxed);
         m_helpers.clear();
         m_refused = false;
         std::lock_guard guard(m_lock);
