@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "benchmark_support.h"
+#include "render/orbit_tracks.h"
 #include "render/set_kernel.h"
 
 namespace kelvo {
@@ -82,15 +83,26 @@ void TracksFrame612ByRowWorkers(benchmark::State& state) {
     const double exponent = static_cast<double>(state.range(2)) / 10;
     SetRowWorkers(static_cast<int>(state.range(3)));
     double threadMilliseconds = 0;
+    double byRenderThread = 0;
+    double takenOver = 0;
     for (auto _ : state) {
         const double before = ThreadCpuMilliseconds();
         benchmark::DoNotOptimize(DrawSetFrame(dialog, 0, exponent, FramePacing::Unpaced));
         threadMilliseconds += ThreadCpuMilliseconds() - before;
+        const TrackBatchCounts counts = LastTrackBatchCounts();
+        byRenderThread += static_cast<double>(counts.byRenderThread);
+        takenOver += static_cast<double>(counts.takenOver);
         benchmark::DoNotOptimize(g_pixels[kLargestSide * kLargestSide / 2]);
     }
     SetRowWorkers(kRowWorkersAutomatic);
-    state.counters["render_thread_ms"] =
-        benchmark::Counter(threadMilliseconds / static_cast<double>(state.iterations()));
+    const auto perFrame = [&state](double total) {
+        return benchmark::Counter(total / static_cast<double>(state.iterations()));
+    };
+    state.counters["render_thread_ms"] = perFrame(threadMilliseconds);
+    // Batches of the rows the render thread computed itself, and those it
+    // computed again because a helper held them too long.
+    state.counters["own_batches"] = perFrame(byRenderThread);
+    state.counters["taken_over"] = perFrame(takenOver);
 }
 BENCHMARK(TracksFrame612ByRowWorkers)
     ->ArgNames({"path", "drawing", "exponent_x10", "row_workers"})

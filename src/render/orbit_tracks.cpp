@@ -568,6 +568,11 @@ public:
         m_frame = nullptr;
     }
 
+    TrackBatchCounts Counts() const {
+        const RowHandOff::Counts counts = m_handOff.CountsSinceOpen();
+        return {counts.computedByConsumer, counts.takenOver};
+    }
+
     void Release() {
         m_iterations = std::vector<std::int32_t>();
         m_positions = std::vector<std::int32_t>();
@@ -820,6 +825,8 @@ void ReleaseOrbitTrackMemory() {
     g_trackBatches.Release();
     g_writtenPixels.Release();
 }
+
+TrackBatchCounts LastTrackBatchCounts() { return g_trackBatches.Counts(); }
 
 void OpenTrackRow(const SetFrame& frame, std::int32_t row) {
     const KernelPath path = CurrentKernelPath();

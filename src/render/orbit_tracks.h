@@ -125,6 +125,15 @@ void OpenTrackRow(const SetFrame& frame, std::int32_t row);
 // abandoned and at the row end that ends the frame (EndTrackRow).
 void ComputeTrackRow(const SetFrame& frame, std::int32_t row);
 
+// How the batches of the last tracks frame's rows were shared (benchmarks):
+// those the render thread computed itself, and those it computed again
+// because a helper held them too long.
+struct TrackBatchCounts {
+    std::int64_t byRenderThread = 0;
+    std::int64_t takenOver = 0;
+};
+TrackBatchCounts LastTrackBatchCounts();
+
 // Row end, called with J already advanced past the finished row: recolours
 // drawing 3's fresh tracks, takes the request with the row pacing, and skips
 // e - 1 more rows after a row that plotted nothing. When a request was taken

@@ -25,10 +25,16 @@ static_assert(RowHandOff::kBuffersPerWorker <= 64, "a worker's free buffers fit 
 constexpr std::uint64_t kAllBuffersFree =
     RowHandOff::kBuffersPerWorker == 64 ? ~0ull : (1ull << RowHandOff::kBuffersPerWorker) - 1;
 
-// How often a helper with nothing to do looks again before it sleeps: long
-// enough to bridge the render thread's row start, short enough that a helper
-// sharing a core with it gives the core back soon.
-constexpr int kHelperSpins = 4000;
+// How often a helper with nothing to do looks again before it sleeps: about
+// as long as the render thread takes to plot a batch or two, and short, so
+// that a helper whose render thread the system has put aside gives the core
+// back soon.
+constexpr int kHelperSpins = 1000;
+// A sleeping helper is woken once half of its buffers are free again, or the
+// render thread has moved on by a quarter of the window: one wake-up per
+// many batches, not per batch.
+constexpr int kWakeBuffers = RowHandOff::kBuffersPerWorker / 2;
+constexpr int kWakeSteps = RowHandOff::kWindow / 4;
 // A sleeping helper looks again this often even unwoken, so that a pending
 // request or a stopping pool is seen.
 constexpr auto kHelperNap = std::chrono::milliseconds(2);
@@ -121,13 +127,24 @@ void RowHandOff::GiveBack(int buffer) {
     // Sequentially consistent, like the consumer's position: a helper about
     // to sleep counts itself among the sleepers and then looks at its free
     // buffers, so either it sees this buffer or WakeHelpers sees it.
-    m_freeBuffers[worker].value.fetch_or(bit, std::memory_order_seq_cst);
+    const std::uint64_t before = m_freeBuffers[worker].value.fetch_or(bit, std::memory_order_seq_cst);
+    if (worker != 0 && __builtin_popcountll(before) + 1 == kWakeBuffers) WakeHelpers();
 }
 
 bool RowHandOff::CanClaim(int worker) const {
     if (m_freeBuffers[worker].value.load(std::memory_order_seq_cst) == 0) return false;
     const std::int64_t next = m_next.value.load(std::memory_order_relaxed);
     return next < m_end && next < m_consumed.value.load(std::memory_order_seq_cst) + kWindow;
+}
+
+bool RowHandOff::WorthWaking(int worker) const {
+    if (__builtin_popcountll(m_freeBuffers[worker].value.load(std::memory_order_seq_cst)) <
+        kWakeBuffers) {
+        return false;
+    }
+    const std::int64_t next = m_next.value.load(std::memory_order_relaxed);
+    return next < m_end &&
+           next + kWakeSteps <= m_consumed.value.load(std::memory_order_seq_cst) + kWindow;
 }
 
 std::int64_t RowHandOff::TryClaim() {
@@ -218,7 +235,7 @@ void RowHandOff::Work(int worker, ShouldLeave leave) {
         std::unique_lock lock(m_sleepLock);
         m_sleepers.fetch_add(1, std::memory_order_seq_cst);
         m_wake.wait_for(lock, kHelperNap, [&] {
-            return !m_open.load(std::memory_order_seq_cst) || CanClaim(worker);
+            return !m_open.load(std::memory_order_seq_cst) || WorthWaking(worker);
         });
         m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
     }
@@ -280,8 +297,9 @@ int RowHandOff::Acquire(std::int64_t piece) {
 
 void RowHandOff::Release(std::int64_t piece, int buffer) {
     GiveBack(buffer);
-    m_consumed.value.store(m_base + piece + 1, std::memory_order_seq_cst);
-    WakeHelpers();
+    const std::int64_t consumed = m_base + piece + 1;
+    m_consumed.value.store(consumed, std::memory_order_seq_cst);
+    if (consumed % kWakeSteps == 0) WakeHelpers();
 }
 
 void RowHandOff::SkipTo(std::int64_t piece) {

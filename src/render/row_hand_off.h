@@ -113,6 +113,8 @@ private:
     void GiveBack(int buffer);
     std::int64_t TryClaim();
     bool CanClaim(int worker) const;
+    // Enough room for a sleeping helper to be woken for.
+    bool WorthWaking(int worker) const;
     void Publish(std::int64_t piece, int buffer);
     // Marks piece `piece` as the consumer's own; returns the published buffer
     // instead when a helper published it first, else -1.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -29,8 +30,71 @@ double KernelRealPower(double base, double exponent) { return std::pow(base, exp
 
 namespace {
 
+// Times the AVX-512 path's logarithm in 8 lanes against two halves of 4 lanes
+// over squared moduli like those of the iteration, and returns whether the
+// halves are used. On some processors the library's 8-lane logarithm takes
+// tens of nanoseconds a lane instead of under one, with values read from
+// memory, depending on where the program was loaded
+// (render/set_kernel_avx512.cpp); both forms give the same bits, so the
+// choice changes only the speed. The halves are taken unless the 8 lanes are
+// clearly faster, so that a noisy start-up errs towards the form that never
+// stalls. Runs once, on the first use of the AVX-512 path, and takes well
+// under a millisecond.
+bool ChooseAvx512LogInHalves() {
+#if !KELVO_WIDE_KERNELS
+    return false;
+#else
+    constexpr int kSamples = 1024;
+    static double values[kSamples];
+    static double logs[kSamples];
+    double value = 0.3;
+    for (double& sample : values) {
+        // A spread of values between about 0.05 and 8, no two alike.
+        value = value * 1.618033988749895 + 0.05;
+        if (value > 8.0) value -= 7.9;
+        sample = value;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto fastest = [](bool halves) {
+        auto best = Clock::duration::max();
+        for (int round = 0; round < 5; ++round) {
+            const auto started = Clock::now();
+            kernel_avx512::LogSample(halves, values, kSamples, logs);
+            best = std::min(best, Clock::now() - started);
+        }
+        return best;
+    };
+    const auto eightLanes = fastest(false);
+    const auto halves = fastest(true);
+    const bool inHalves = eightLanes * 4 > halves * 3;
+    kernel_avx512::SetLogInHalves(inHalves);
+    return inHalves;
+#endif
+}
+
+// The choice above, made once when the AVX-512 path is first wanted, or the
+// choice of a test.
+std::atomic<int>& Avx512LogChoice() {
+    static std::atomic<int> choice{-1};  // -1: not made yet, 0: 8 lanes, 1: halves
+    return choice;
+}
+
+void ChooseAvx512LogOnce() {
+    static const bool chosen = [] {
+        if (Avx512LogChoice().load() < 0) {
+            Avx512LogChoice().store(ChooseAvx512LogInHalves() ? 1 : 0);
+        }
+        return true;
+    }();
+    (void)chosen;
+}
+
 std::atomic<KernelPath>& PathInUse() {
-    static std::atomic<KernelPath> path{FastestKernelPath()};
+    static std::atomic<KernelPath> path{[] {
+        const KernelPath fastest = FastestKernelPath();
+        if (fastest == KernelPath::Avx512) ChooseAvx512LogOnce();
+        return fastest;
+    }()};
     return path;
 }
 
@@ -80,7 +144,9 @@ bool KernelPathSupported(KernelPath path) {
             // The library's AVX2 functions use fused multiply-adds inside.
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         case KernelPath::Avx512:
-            return __builtin_cpu_supports("avx512f");
+            // It takes the logarithm in AVX2 halves on some processors.
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") &&
+                   __builtin_cpu_supports("fma");
 #else
         case KernelPath::Avx2:
         case KernelPath::Avx512:
@@ -99,8 +165,24 @@ KernelPath FastestKernelPath() {
 
 KernelPath CurrentKernelPath() { return PathInUse().load(std::memory_order_relaxed); }
 
+bool Avx512LogInHalves() {
+    if (!KernelPathSupported(KernelPath::Avx512)) return false;
+    ChooseAvx512LogOnce();
+    return Avx512LogChoice().load() == 1;
+}
+
+void SetAvx512LogInHalves(bool halves) {
+    if (!KernelPathSupported(KernelPath::Avx512)) return;
+    ChooseAvx512LogOnce();
+    Avx512LogChoice().store(halves ? 1 : 0);
+#if KELVO_WIDE_KERNELS
+    kernel_avx512::SetLogInHalves(halves);
+#endif
+}
+
 bool SetKernelPath(KernelPath path) {
     if (!KernelPathSupported(path)) return false;
+    if (path == KernelPath::Avx512) ChooseAvx512LogOnce();
     PathInUse().store(path, std::memory_order_relaxed);
     return true;
 }

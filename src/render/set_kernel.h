@@ -41,6 +41,13 @@ KernelPath CurrentKernelPath();
 // Uses `path` from now on; returns false, and changes nothing, when the
 // processor cannot run it.
 bool SetKernelPath(KernelPath path);
+// Whether the AVX-512 path takes its logarithms in two halves of 4 lanes
+// instead of 8 lanes at once: chosen by a timing when the path is first used,
+// since on some processors the 8-lane logarithm stalls. Both give the same
+// bits. False where the processor lacks the path.
+bool Avx512LogInHalves();
+// Overrides that choice (tests and benchmarks); ignored without the path.
+void SetAvx512LogInHalves(bool halves);
 // Lanes of the path: 1, 2, 4 or 8.
 int KernelLaneCount(KernelPath path);
 // "reference", "baseline", "avx2" or "avx512".

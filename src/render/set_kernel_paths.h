@@ -63,6 +63,11 @@ namespace kernel_avx512 {
 void IterateStream(StreamRecord& stream);
 void StepLanes(StepRecord& points);
 void FadePixels(std::uint32_t* pixels, std::int32_t count);
+// The logarithm in two halves of 4 lanes from now on, or in 8 lanes.
+void SetLogInHalves(bool halves);
+// logs[i] = log(values[i]) for whole vectors of the count, in 8 lanes or in
+// halves: the start-up timing's sample.
+void LogSample(bool halves, const double* values, std::int32_t count, double* logs);
 }  // namespace kernel_avx512
 // The browser build's kernel (render/set_kernel_wasm.cpp), its only path.
 namespace kernel_wasm {

@@ -182,6 +182,51 @@ TEST(KernelLanesTest, StepPointsEqualsExponentStepPlusParameter) {
     }
 }
 
+// The AVX-512 path's logarithm in two AVX2 halves, which the start-up timing
+// chooses where the 8-lane one stalls, gives the same bits as the 8 lanes:
+// every escape and recorded iterate of a grid of parameters, including the
+// table's huge, tiny and overflowing ones.
+TEST(KernelLanesTest, Avx512LogarithmInHalvesGivesTheSameBits) {
+    if (!KernelPathSupported(KernelPath::Avx512)) GTEST_SKIP() << "no AVX-512 here";
+    const bool chosen = Avx512LogInHalves();
+    std::vector<Complex> parameters(std::begin(kParameters), std::end(kParameters));
+    for (int row = 0; row < 40; ++row) {
+        for (int column = 0; column < 40; ++column) {
+            parameters.push_back(Complex{-2.0 + column * 0.1, -2.0 + row * 0.1});
+        }
+    }
+    const int count = static_cast<int>(parameters.size());
+    constexpr std::int32_t kLimit = 12;
+    struct Run {
+        std::vector<Escape> escapes;
+        std::vector<Complex> orbits;
+    };
+    const auto iterate = [&](bool halves, double t) {
+        SetAvx512LogInHalves(halves);
+        Run run{std::vector<Escape>(parameters.size()),
+                std::vector<Complex>(parameters.size() * kLimit)};
+        IterateParameters(KernelPath::Avx512, parameters.data(), count, {kLimit, 0, t},
+                          run.escapes.data(), run.orbits.data());
+        return run;
+    };
+    for (const double t : {2.5, 1.37, -0.5}) {
+        const Run eight = iterate(false, t);
+        const Run halves = iterate(true, t);
+        for (int k = 0; k < count; ++k) {
+            const auto& a = eight.escapes[static_cast<std::size_t>(k)];
+            const auto& b = halves.escapes[static_cast<std::size_t>(k)];
+            ASSERT_EQ(a.iterations, b.iterations) << k;
+            EXPECT_TRUE(SameDouble(a.norm, b.norm)) << k;
+            for (std::int32_t s = 0; s < a.iterations; ++s) {
+                const std::size_t slot = static_cast<std::size_t>(k * kLimit + s);
+                EXPECT_TRUE(SameDouble(eight.orbits[slot].re, halves.orbits[slot].re)) << k;
+                EXPECT_TRUE(SameDouble(eight.orbits[slot].im, halves.orbits[slot].im)) << k;
+            }
+        }
+    }
+    SetAvx512LogInHalves(chosen);
+}
+
 // Every vector path fades like FadeTrackPixel: every red/blue pair with green
 // and the top byte varying alongside, over lengths that leave every possible
 // remainder after the last whole vector (the tail must not touch the next
