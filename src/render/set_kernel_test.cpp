@@ -121,6 +121,47 @@ TEST(KernelLanesTest, WholeExponentsEqualTheScalarLoopBitForBit) {
     }
 }
 
+// The plain rows' form, which records no orbit and iterates a whole exponent
+// in blocks of lanes: the table repeated in different lane positions, each
+// parameter's results bit for bit those of IterateParameter.
+TEST(KernelLanesTest, WholeExponentArraysEqualTheScalarLoopBitForBit) {
+    std::vector<double> re;
+    std::vector<double> im;
+    for (int copy = 0; copy < 5; ++copy) {
+        for (std::size_t k = copy; k < std::size(kParameters); ++k) {
+            re.push_back(kParameters[k].re);
+            im.push_back(kParameters[k].im);
+        }
+    }
+    const auto count = static_cast<int>(re.size());
+    std::vector<std::int32_t> iterations(re.size());
+    std::vector<double> previousNorm(re.size());
+    std::vector<double> norm(re.size());
+    std::vector<double> lastRe(re.size());
+    std::vector<double> lastIm(re.size());
+    const EscapeArrays escapes{iterations.data(), previousNorm.data(), norm.data(), lastRe.data(),
+                               lastIm.data()};
+    for (const KernelPath path : VectorPaths()) {
+        for (const std::int32_t n : {2, 3, -2, 7, 1, -1}) {
+            for (const std::int32_t limit : {32, 6, 1}) {
+                IterateParameterArrays(path, re.data(), im.data(), count, {limit, n, 0.0}, escapes);
+                for (int k = 0; k < count; ++k) {
+                    const auto slot = static_cast<std::size_t>(k);
+                    const Escape expected = IterateParameter(Complex{re[slot], im[slot]}, limit, n,
+                                                             0.0, [](std::int32_t, Complex) {});
+                    SCOPED_TRACE(std::string(KernelPathName(path)) + " n = " + std::to_string(n) +
+                                 " limit " + std::to_string(limit) + " k " + std::to_string(k));
+                    ASSERT_EQ(iterations[slot], expected.iterations);
+                    EXPECT_TRUE(SameDouble(previousNorm[slot], expected.previousNorm));
+                    EXPECT_TRUE(SameDouble(norm[slot], expected.norm));
+                    EXPECT_TRUE(SameDouble(lastRe[slot], expected.last.re));
+                    EXPECT_TRUE(SameDouble(lastIm[slot], expected.last.im));
+                }
+            }
+        }
+    }
+}
+
 TEST(KernelLanesTest, RealExponentsAgreeWithinRoundingAndKeepPowOnTheRealAxis) {
     // A few iterations only, so that rounding differences of the vector
     // exp, log, atan2 and sincos cannot grow into a different escape.
