@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "core/dialog_state.h"
 #include "core/mode.h"
@@ -21,6 +22,7 @@
 #include "raster/work_memory.h"
 #include "render/drawing_table.h"
 #include "render/row_pool.h"
+#include "render/set_kernel.h"
 #include "render/set_renderer.h"
 
 namespace kelvo {
@@ -72,6 +74,14 @@ inline void MeasureParquetDrawing(benchmark::State& state, int index, ParquetWor
         benchmark::DoNotOptimize(drawing.step(dialog, frames));
         benchmark::ClobberMemory();
     }
+}
+
+// The label of a benchmark on kernel path `path`: its name, and for the
+// AVX-512 path how it takes logarithms on this processor.
+inline std::string KernelPathLabel(KernelPath path) {
+    std::string label = KernelPathName(path);
+    if (path == KernelPath::Avx512 && Avx512LogInHalves()) label += " (log in AVX2 halves)";
+    return label;
 }
 
 // One dialog with the largest picture for every set benchmark of this program.

@@ -16,6 +16,7 @@
 #include "core/render_link.h"
 #include "render/orbit_tracks.h"
 #include "render/set_kernel.h"
+#include "render/set_kernel_paths.h"
 #include "render/set_renderer.h"
 
 namespace kelvo {
@@ -33,7 +34,7 @@ void MeasureOnKernelPath(benchmark::State& state, std::int64_t path, std::uint32
         state.SkipWithError("this processor cannot run the kernel path");
         return;
     }
-    state.SetLabel(KernelPathName(kernelPath));
+    state.SetLabel(KernelPathLabel(kernelPath));
     MeasureSetFrame(state, drawing, exponentTimesTen, 1);
     SetKernelPath(saved);
 }
@@ -67,6 +68,35 @@ BENCHMARK(TracksFrame612)
     ->ArgsProduct({{1, 2, 3}, {3, 4, 5}, {25, 30, -20}, {0}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+// The AVX-512 path's logarithm on 1024 values read from memory, in 8 lanes
+// (range(0) = 0) or in two AVX2 halves (1); the time is that of all 1024. On some
+// processors, and there depending on where the program was loaded, the
+// library's 8-lane logarithm takes tens of nanoseconds a value instead of
+// half of one; the kernel then uses the halves, which give the same bits
+// (SetAvx512LogInHalves). Run the program a few times to see both cases.
+void Avx512Logarithm(benchmark::State& state) {
+    if (!KernelPathSupported(KernelPath::Avx512)) {
+        state.SkipWithError("this processor has no AVX-512");
+        return;
+    }
+    constexpr int kValues = 1024;
+    static double values[kValues];
+    static double logs[kValues];
+    // A spread of squared moduli between 0.05 and 8, no two alike.
+    for (int i = 0; i < kValues; ++i) {
+        const double turn = i * 0.618033988749895;
+        values[i] = 0.05 + 7.9 * (turn - static_cast<int>(turn));
+    }
+    const bool halves = state.range(0) != 0;
+    for (auto _ : state) {
+        kernel_avx512::LogSample(halves, values, kValues, logs);
+        benchmark::DoNotOptimize(logs[kValues / 2]);
+    }
+    state.SetLabel(halves ? "two AVX2 halves" : "8 lanes");
+    state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(Avx512Logarithm)->ArgName("halves")->Arg(0)->Arg(1);
 
 // The reference: the same 612 x 612 grid, 32 iterations and escape test, with
 // z = std::pow(z, p) + c on std::complex<double>, colouring like drawing 0.

@@ -7,9 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <immintrin.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "benchmark_support.h"
 #include "render/orbit_tracks.h"
@@ -28,7 +32,7 @@ public:
         const auto path = static_cast<KernelPath>(state.range(0));
         m_usable = SetKernelPath(path);
         if (m_usable) {
-            state.SetLabel(KernelPathName(path));
+            state.SetLabel(KernelPathLabel(path));
         } else {
             state.SkipWithError("this processor cannot run the kernel path");
         }
@@ -122,6 +126,102 @@ void PlainFrame612ByPath(benchmark::State& state) {
 BENCHMARK(PlainFrame612ByPath)
     ->ArgNames({"path", "drawing", "exponent_x10", "row_workers"})
     ->ArgsProduct({{0, 1, 2, 3}, {0}, {25, 30, 20, -20}, {1, 2}})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The reference for whole exponents: the obvious vector loop, written
+// without the renderer. Four parameters of a row side by side in AVX2, z = z^3
+// + c by squaring and multiplying, up to 32 steps or until all four have
+// escaped, on the 612 x 612 grid of drawing 0, coloured as ReferenceFrame612
+// colours; the rows are shared by the calling thread and one more, which
+// waits for each frame on a spinning counter, so that no thread start or
+// wake-up is counted. Processors without AVX2 skip it.
+struct CubeGrid {
+    double x0;
+    double y0;
+    double step;
+};
+
+__attribute__((target("avx2"))) void CubeRows(const CubeGrid& grid, int firstRow, int rowStep) {
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d laneOffsets = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    for (int row = firstRow; row < kLargestSide; row += rowStep) {
+        const __m256d ci = _mm256_set1_pd(grid.y0 - static_cast<double>(row) * grid.step);
+        std::uint32_t* pixels = g_pixels + row * kLargestSide;
+        for (int column = 0; column < kLargestSide; column += 4) {
+            const __m256d columns = _mm256_add_pd(_mm256_set1_pd(column), laneOffsets);
+            const __m256d cr =
+                _mm256_add_pd(_mm256_set1_pd(grid.x0), _mm256_mul_pd(columns, _mm256_set1_pd(grid.step)));
+            __m256d zr = _mm256_setzero_pd();
+            __m256d zi = _mm256_setzero_pd();
+            int escaped = 0;  // bit i: lane i has escaped
+            for (int s = 0; s < kPlainIterations && escaped != 0xF; ++s) {
+                const __m256d squareRe = _mm256_sub_pd(_mm256_mul_pd(zr, zr), _mm256_mul_pd(zi, zi));
+                const __m256d squareIm = _mm256_add_pd(_mm256_mul_pd(zr, zi), _mm256_mul_pd(zi, zr));
+                const __m256d cubeRe =
+                    _mm256_sub_pd(_mm256_mul_pd(squareRe, zr), _mm256_mul_pd(squareIm, zi));
+                const __m256d cubeIm =
+                    _mm256_add_pd(_mm256_mul_pd(squareRe, zi), _mm256_mul_pd(squareIm, zr));
+                zr = _mm256_add_pd(cubeRe, cr);
+                zi = _mm256_add_pd(cubeIm, ci);
+                const __m256d norm = _mm256_add_pd(_mm256_mul_pd(zr, zr), _mm256_mul_pd(zi, zi));
+                escaped |= _mm256_movemask_pd(_mm256_cmp_pd(norm, four, _CMP_NLT_UQ));
+            }
+            const int lanes = std::min(4, kLargestSide - column);
+            for (int i = 0; i < lanes; ++i) pixels[column + i] = (escaped >> i) & 1 ? 0xFFFFC0u : 0u;
+        }
+    }
+}
+
+void WholeExponentReference612(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    BenchmarkDialog();
+    const double scale = PictureScale(kLargestSide, kLargestSide);
+    const double span = 4 * scale;
+    const CubeGrid grid{-2.05 * scale,
+                        static_cast<double>((kLargestSide + 1) >> 1) * span / kLargestSide,
+                        span / kLargestSide};
+    const int threads = static_cast<int>(state.range(0));
+    std::atomic<int> frame{0};
+    std::atomic<int> done{0};
+    std::atomic<bool> quit{false};
+    std::thread other;
+    if (threads == 2) {
+        other = std::thread([&] {
+            int seen = 0;
+            for (;;) {
+                while (frame.load(std::memory_order_acquire) == seen) {
+                    if (quit.load(std::memory_order_relaxed)) return;
+                    __builtin_ia32_pause();
+                }
+                ++seen;
+                CubeRows(grid, 1, 2);
+                done.fetch_add(1, std::memory_order_release);
+            }
+        });
+    }
+    int frames = 0;
+    for (auto _ : state) {
+        if (threads == 2) frame.fetch_add(1, std::memory_order_release);
+        CubeRows(grid, 0, threads);
+        ++frames;
+        if (threads == 2) {
+            while (done.load(std::memory_order_acquire) != frames) __builtin_ia32_pause();
+        }
+        benchmark::DoNotOptimize(g_pixels[kLargestSide * kLargestSide / 2]);
+    }
+    quit.store(true);
+    if (other.joinable()) other.join();
+    state.SetItemsProcessed(state.iterations() * kLargestSide * kLargestSide);
+}
+BENCHMARK(WholeExponentReference612)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
