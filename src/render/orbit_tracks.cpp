@@ -286,17 +286,38 @@ void PlotSolidPoint(const SetFrame& frame, Complex z, std::int32_t index, std::u
     PlotSolidAt(frame, PackedPosition(frame, z), index, color);
 }
 
+// Drawing 3's depth of iteration s: 0 before the last quarter of the
+// iterations, then growing to 255, odd.
+std::int32_t DepthOf(std::int32_t limit, std::int32_t iteration) {
+    const std::int32_t threeQuarters = (3 * limit) >> 2;
+    const std::int32_t deep = limit - threeQuarters >= 4 ? threeQuarters : limit - 4;
+    return iteration > deep ? ((iteration - deep) * 255 / (limit - deep)) | 1 : 0;
+}
+
+// The depths of every plot index for one iteration limit, so that plotting a
+// point costs no division.
+struct DepthTable {
+    std::int32_t limit = -1;
+    std::int32_t depth[kLastPointEntries] = {};
+};
+DepthTable g_depths;
+
+std::int32_t TabledDepth(std::int32_t limit, std::int32_t iteration) {
+    if (g_depths.limit != limit) {
+        for (std::int32_t s = 0; s < kLastPointEntries; ++s) g_depths.depth[s] = DepthOf(limit, s);
+        g_depths.limit = limit;
+    }
+    return iteration >= 0 && iteration < kLastPointEntries ? g_depths.depth[iteration]
+                                                           : DepthOf(limit, iteration);
+}
+
 // Drawing 3: the fresh colour with a depth in the blue byte that grows over
 // the last quarter of the iterations. An odd blue byte marks a pixel already
 // drawn with a depth, which keeps the larger one.
 void PlotDepthAt(const SetFrame& frame, std::int32_t packed, std::int32_t iteration) {
     const PlotTargets targets = LocatePacked(frame, packed, iteration);
     if (!targets.drawable) return;
-    const std::int32_t limit = frame.iterationLimit;
-    const std::int32_t threeQuarters = (3 * limit) >> 2;
-    const std::int32_t deep = limit - threeQuarters >= 4 ? threeQuarters : limit - 4;
-    std::int32_t depth = 0;
-    if (iteration > deep) depth = ((iteration - deep) * 255 / (limit - deep)) | 1;
+    const std::int32_t depth = TabledDepth(frame.iterationLimit, iteration);
     std::uint32_t& pixel = *PixelsAt(targets.target);
     const auto blue = static_cast<std::int32_t>(pixel & 0xFF);
     std::int32_t shade = 0x80;
@@ -706,8 +727,23 @@ private:
         const std::int32_t* iterations = IterationsOf(buffer);
         const std::int32_t* positions = PositionsOf(buffer);
         const std::int32_t subSteps = frame.subSteps;
+        const std::int32_t pointsPerIterate = frame.drawing == 5 ? subSteps + 1 : 1;
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int32_t* packed = positions + static_cast<std::ptrdiff_t>(k) * m_entries;
+            // The points land all over the picture, which is larger than the
+            // nearer caches: ask for the next column's pixels now, so that
+            // they have arrived when it is plotted.
+            if (k + 1 < count) {
+                const std::int32_t* nextPacked = packed + m_entries;
+                const std::int32_t points =
+                    std::max(iterations[k + 1] - 1, 0) * pointsPerIterate;
+                for (std::int32_t j = 0; j < points; ++j) {
+                    if (nextPacked[j] == kNotDrawable) continue;
+                    __builtin_prefetch(PixelsAt((nextPacked[j] >> 16) * frame.width +
+                                                (nextPacked[j] & 0xFFFF)),
+                                       1);
+                }
+            }
             for (std::int32_t s = 2; s <= iterations[k]; ++s) {
                 switch (frame.drawing) {
                     case 5: {
