@@ -26,10 +26,12 @@ constexpr std::uint64_t kAllBuffersFree =
     RowHandOff::kBuffersPerWorker == 64 ? ~0ull : (1ull << RowHandOff::kBuffersPerWorker) - 1;
 
 // How often a helper with nothing to do looks again before it sleeps: about
-// as long as the render thread takes to plot a batch or two, and short, so
-// that a helper whose render thread the system has put aside gives the core
-// back soon.
-constexpr int kHelperSpins = 1000;
+// as long as the render thread takes to plot a batch, and short, so that a
+// helper whose render thread the system has put aside gives the core back
+// soon (with another program on the other core, a spinning helper takes time
+// from the render thread). It sleeps until half its buffers are free, so the
+// wake-up is paid once per many batches.
+constexpr int kHelperSpins = 200;
 // A sleeping helper is woken once half of its buffers are free again, or the
 // render thread has moved on by a quarter of the window: one wake-up per
 // many batches, not per batch.
