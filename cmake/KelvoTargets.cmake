@@ -36,6 +36,9 @@ function(kelvo_test name)
     # emulator): starting node and the module once per test would cost more
     # than most tests.
     target_link_options(${name} PRIVATE ${KELVO_WASM_TEST_LINK_OPTIONS})
+    # As in the optimised native build: the test code compiles quickly, the
+    # code under test keeps its optimisation.
+    target_compile_options(${name} PRIVATE -O1)
     add_test(NAME ${name} COMMAND ${name})
     return()
   endif()
