@@ -1,12 +1,19 @@
 # What the desktop tests share: the count of failed checks, the processes to
 # end on exit, waiting for a state, and reading the screen. Sourced by the
-# desktop tests of kelvo (src/app) and kelvo-saver (src/saver); a test sets
-# `shot_prefix` to name the screenshots it keeps of failures.
+# desktop tests of kelvo (src/app), kelvo-saver (src/saver) and the About box
+# (src/infowin); a test sets `shot_prefix` to name the screenshots it keeps of
+# failures.
 
 failures=0
+# The processes the test started: on exit each is ended by its id, and no
+# other process is touched.
 pids=()
 shot_prefix=fail
-trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+end_started() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap end_started EXIT
 
 # Counts a failed check; with KELVO_DESKTOP_SHOTS set to a folder, keeps a
 # screenshot of the moment.
@@ -19,10 +26,13 @@ fail() {
 }
 pass() { echo "ok: $* (at ${SECONDS}s)"; }
 
-# Runs the command until it succeeds, every 0.1 s, for at most $1 seconds
-# (and at least once).
+# Runs the command until it succeeds, every 0.1 s, for at most $1 seconds (a
+# decimal fraction allowed), and at least once.
 poll() {
-  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  local whole=${1%%.*} fraction=
+  [[ $1 == *.* ]] && fraction=${1#*.}
+  fraction=${fraction}000000
+  local deadline=$((${EPOCHREALTIME/./} + whole * 1000000 + 10#${fraction:0:6}))
   shift
   while true; do
     if "$@"; then return 0; fi

@@ -117,16 +117,16 @@ start_kelvo() {
   kelvo_pid=$!
   pids+=("$kelvo_pid")
   window=
-  poll 20 eval 'window=$(main_window); [[ -n $window ]]' || {
-    echo "FAIL: the window did not appear"
+  poll 30 eval 'window=$(main_window); [[ -n $window ]]' || {
+    fail "the window did not appear"
     exit 1
   }
-  poll 10 viewable "$window"
+  poll 10 viewable "$window" || fail "the window is not viewable"
   geometry_of "$window"
   # The empty picture shows the button face; the frame margin inside it too.
   local inside_x inside_y
   inside_x=$(device 60) inside_y=$(device 20)
-  poll 5 eval '[[ -n $(pixel $((X + inside_x)) $((Y + inside_y))) ]]'
+  poll 10 eval '[[ -n $(pixel $((X + inside_x)) $((Y + inside_y))) ]]' || fail "the window's face cannot be read"
   face=$(pixel $((X + inside_x)) $((Y + inside_y)))
 }
 
@@ -138,7 +138,7 @@ stop_kelvo() {
   close_menu
   focus_kelvo
   xdotool key Escape
-  if ! poll 5 ended; then
+  if ! poll 10 ended; then
     fail "one Escape did not end the program${1:+ ($1)}"
     kill "$kelvo_pid" 2>/dev/null || true
   fi
@@ -155,8 +155,10 @@ focus_kelvo() {
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "the window cannot take the focus"
 }
 
-# The popup takes the keyboard a moment after it is shown.
-menu_ready() { poll 5 menu_open && sleep 0.3; }
+# The program takes a popup as open before it asks the X server to show it,
+# and handles the keys that come after in order: once the X server shows the
+# menu, the next key is the menu's.
+menu_ready() { poll 10 menu_open; }
 
 open_menu_by_right_click() {
   click_client 150 100 3
@@ -182,10 +184,11 @@ close_menu
 
 # Minimize where nothing can take the window's icon: the window must not claim
 # to be minimised (drawing the emblem) while it stays on the screen.
-open_menu_by_right_click
+# Minimize is grayed there, so n leaves the menu open; Escape then closes it,
+# after the n has been handled.
+open_menu_by_right_click || fail "right-click opens no menu without a window manager"
 xdotool key n
-sleep 0.3
-menu_open && close_menu
+close_menu
 geometry_of "$window"
 centre_x=$((X + WIDTH / 2))
 centre_y=$((Y + HEIGHT / 2))
@@ -198,24 +201,16 @@ stop_kelvo
 
 # ---- With openbox ---------------------------------------------------------------
 
+# The manager announces itself on the root window once it manages the screen.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-# On a loaded machine openbox can miss its time or give up while it claims the
-# screen; a second or third start is still a fair test of the program.
 openbox_log=$(mktemp)
-for attempt in 1 2 3; do
-  openbox >"$openbox_log" 2>&1 &
-  openbox_pid=$!
-  pids+=("$openbox_pid")
-  poll 20 wm_running && break
-  kill "$openbox_pid" 2>/dev/null || true
-  wait "$openbox_pid" 2>/dev/null || true
-  if ((attempt == 3)); then
-    echo "FAIL: openbox did not start in three attempts; its last words:"
-    cat "$openbox_log"
-    exit 1
-  fi
-  echo "openbox did not start (attempt $attempt); starting it again"
-done
+openbox --sm-disable >"$openbox_log" 2>&1 &
+pids+=($!)
+if ! poll 60 wm_running; then
+  fail "openbox did not start; its last words:"
+  cat "$openbox_log"
+  exit 1
+fi
 rm -f "$openbox_log"
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/ {w = $2} /^  Height/ {h = $2} END {print w, h}')
 
@@ -234,6 +229,8 @@ check_start() {
   else
     fail "the window opens at ${WIDTH}x$HEIGHT device pixels, not the logical 264x222"
   fi
+  # Nothing to wait for here: what is checked is that nothing changes while
+  # the user looks for two seconds.
   sleep 2
   geometry_of "$window"
   if demo_offered && within "$WIDTH" "$(device 264)" "$(rounding)"; then
@@ -269,6 +266,7 @@ picture_changes() {
 settled() {
   geometry_of "$window"
   local stamp="$X $Y $WIDTH $HEIGHT"
+  # Settled: the same geometry a moment apart (polled by the callers).
   sleep 0.3
   geometry_of "$window"
   [[ $stamp == "$X $Y $WIDTH $HEIGHT" ]] && hugs_square_picture
@@ -285,12 +283,23 @@ drag() { # name, the edges that must stay, movement right and down (device pixel
   [[ $name == *right* ]] && hx=$((WIDTH + frame_right - 1))
   [[ $name == *top* ]] && hy=$((-frame_top))
   [[ $name == *bottom* ]] && hy=$((HEIGHT + frame_bottom - 2))
-  xdotool mousemove $((X + hx)) $((Y + hy)) mousedown 1
-  xdotool mousemove_relative -- $((dx / 2)) $((dy / 2))
-  sleep 0.1
-  xdotool mousemove_relative -- $((dx - dx / 2)) $((dy - dy / 2))
-  sleep 0.1
+  # The manager takes the drag on the first move with the button down and
+  # resizes the window on moves after that, from the pointer's place. So the
+  # pointer goes all the way, and moves there and back by a pixel until the
+  # window follows, before the button is let go.
+  local stamp="$X $Y $WIDTH $HEIGHT"
+  following() {
+    geometry_of "$window"
+    [[ "$X $Y $WIDTH $HEIGHT" != "$stamp" ]] && return 0
+    xdotool mousemove_relative -- 1 1 mousemove_relative -- -1 -1
+    return 1
+  }
+  xdotool mousemove $((X + hx)) $((Y + hy)) mousedown 1 \
+    mousemove_relative -- $((dx / 2)) $((dy / 2)) \
+    mousemove_relative -- $((dx - dx / 2)) $((dy - dy / 2))
+  poll 10 following || fail "$name drag: the window does not follow the pointer"
   xdotool mouseup 1
+  geometry_of "$window"
   if ! poll 5 settled; then
     geometry_of "$window"
     fail "$name drag: the window is ${WIDTH}x${HEIGHT}, which does not hug a square picture"
@@ -389,7 +398,7 @@ for scale in 100 200 150; do
   # so it goes nearer the top and is dragged less far.
   if ((scale == 100)); then
     xdotool windowmove "$window" 300 150
-    poll 5 eval 'geometry_of "$window"; ((X >= 290))'
+    poll 10 eval 'geometry_of "$window"; ((X >= 290))' || fail "the window did not move to 300,150"
     drag bottom-right "left top" 136 136
     drag right "left top" -40 0
     drag left "right top" 40 0
@@ -400,7 +409,7 @@ for scale in 100 200 150; do
     drag bottom-left "right top" 60 -60
   else
     xdotool windowmove "$window" 300 10
-    poll 5 eval 'geometry_of "$window"; ((X >= 290))'
+    poll 10 eval 'geometry_of "$window"; ((X >= 290))' || fail "the window did not move to 300,10"
     drag bottom-right "left top" 60 60
     drag top-left "right bottom" 40 40
   fi

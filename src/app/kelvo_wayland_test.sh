@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # End-to-end test of the kelvo program as a Wayland client: a Wayland
 # compositor (weston) runs nested in a virtual X display, and xdotool on that
-# display sends it real keyboard input. It checks that the program lives
-# through what a user does: start, go, maximise (the compositor then decides
-# the window's size), restore, and that one Escape ends it with status 0.
+# display sends it real keyboard and pointer input. It checks that the program
+# lives through what a user does: start, go, maximise (the compositor then
+# decides the window's size), restore, and that one Escape ends it with
+# status 0.
 #
 #   kelvo_wayland_test.sh PATH/TO/kelvo
 #
 # Maximise and restore go through the title bar's button here; the menu's
 # commands run the same code, and the X11 desktop test chooses them.
 #
+# The compositor runs without its panel, so that nothing of its own (a
+# launcher, a clock) is on the screen to be clicked or to change it, with a
+# plain background and without animations. Where the window is comes from the
+# compositor's own scene graph (its debug protocol), never from a guess.
 # Every wait polls for a state and gives up after a time-out.
 set -euo pipefail
 
@@ -24,10 +29,7 @@ source "$(dirname "$0")/../../scripts/desktop_test_support.sh"
 shot_prefix=wayland-fail
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
-trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$runtime"' EXIT
-
-# A checksum of the whole screen.
-screen_sum() { import -window root -depth 8 rgb:- 2>/dev/null | md5sum; }
+trap 'end_started; rm -rf "$runtime"' EXIT
 
 export XDG_RUNTIME_DIR=$runtime
 # Under the leak checker: the Wayland client library and Qt's Wayland platform
@@ -36,95 +38,148 @@ export XDG_RUNTIME_DIR=$runtime
 printf 'leak:libwayland-client.so\nleak:libQt6WaylandClient.so\nleak:libdbus-1.so\n' \
   >"$runtime/leaks.supp"
 export LSAN_OPTIONS="suppressions=$runtime/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# No on-screen keyboard: it would cover the screen whenever the number box
-# takes the focus.
-printf '[input-method]\npath=\n' >"$runtime/weston.ini"
-weston --config="$runtime/weston.ini" --backend=x11-backend.so --use-pixman --socket=kelvo-test \
-  --width=1024 --height=600 >"$runtime/weston.log" 2>&1 &
-pids+=($!)
-compositor_ready() { [[ -S $runtime/kelvo-test ]]; }
-poll 20 compositor_ready || {
-  echo "FAIL: weston did not start; its last words:"
-  tail -20 "$runtime/weston.log"
-  exit 1
-}
-# The compositor's desktop (panel and background) is drawn a moment later.
-sleep 2
 
-alive() { kill -0 "$kelvo_pid" 2>/dev/null; }
-ended() { ! alive; }
+# The compositor's output: 1024 x 600 at the top left of the X screen, all of
+# it a work area without a panel.
+output_width=1024 output_height=600
+# The desktop's plain colour, as the screen shows it.
+background=32,64,96
+# No on-screen keyboard either: it would cover the screen whenever the number
+# box takes the focus.
+cat >"$runtime/weston.ini" <<'INI'
+[shell]
+panel-position=none
+locking=false
+startup-animation=none
+animation=none
+close-animation=none
+background-image=
+background-color=0xff204060
+
+[input-method]
+path=
+INI
+weston --config="$runtime/weston.ini" --debug --backend=x11-backend.so --use-pixman \
+  --socket=kelvo-test --width=$output_width --height=$output_height >"$runtime/weston.log" 2>&1 &
+pids+=($!)
+compositor_log() {
+  echo "weston's last words:"
+  tail -20 "$runtime/weston.log"
+}
 
 # A point far right on the screen: the desktop's background until the window
 # is maximised, the dialog's face then.
 probe_x=1000 probe_y=400
-background=$(pixel $probe_x $probe_y)
-desktop=$runtime/desktop.png
-import -window root "$desktop"
+desktop_shown() { [[ -S $runtime/kelvo-test && $(pixel $probe_x $probe_y) == "$background" ]]; }
+if ! poll 30 desktop_shown; then
+  fail "weston did not show its desktop; the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
+  compositor_log
+  exit 1
+fi
 
-# Sets WX WY WW: the top-left corner and the width of what differs from the empty desktop below
-# its panel (whose clock changes), the window's frame: a program cannot ask a
-# Wayland compositor where its window is.
-panel=40
+alive() { kill -0 "$kelvo_pid" 2>/dev/null; }
+ended() { ! alive; }
+
+# Sets WX WY WW WH to the program's top-level window as the compositor places
+# it (the title bar that Qt draws is part of it); fails while the compositor
+# has no such window.
 find_window() {
   local box
-  box=$(import -window root png:- 2>/dev/null |
-    convert "$desktop" - -crop "1024x$((600 - panel))+0+$panel" +repage \
-      -compose difference -composite -threshold 0 -bordercolor black -border 1 -trim \
-      -format '%X %Y %w' info: 2>/dev/null)
-  read -r WX WY WW <<<"${box//+/}"
-  # The border added for the trim counts one pixel.
-  WX=$((WX - 1)) WY=$((WY - 1 + panel))
+  box=$(WAYLAND_DISPLAY=kelvo-test timeout 10 weston-debug scene-graph 2>/dev/null |
+    sed -n "/role xdg_toplevel, PID $kelvo_pid,/{n;s/^[[:space:]]*position: (\(-\{0,1\}[0-9]*\), \(-\{0,1\}[0-9]*\)) -> (\(-\{0,1\}[0-9]*\), \(-\{0,1\}[0-9]*\)).*/\1 \2 \3 \4/p;q}")
+  [[ -n $box ]] || return 1
+  local left top right bottom
+  read -r left top right bottom <<<"$box"
+  WX=$left WY=$top WW=$((right - left)) WH=$((bottom - top))
 }
+placement() { echo "${WW}x$WH at $WX,$WY"; }
+
+# The window is placed and drawn: the compositor has it, and the screen shows
+# something other than the desktop at its centre and in its title bar.
+window_drawn() {
+  find_window &&
+    [[ $(pixel $((WX + WW / 2)) $((WY + WH / 2))) != "$background" &&
+      $(pixel $((WX + WW / 2)) $((WY + 15))) != "$background" ]]
+}
+
+# A checksum of the window's area on the screen.
+window_sum() { import -window root -crop "${WW}x$WH+$WX+$WY" -depth 8 rgb:- 2>/dev/null | md5sum; }
 
 WAYLAND_DISPLAY=kelvo-test QT_QPA_PLATFORM=wayland "$kelvo" >"$runtime/kelvo.log" 2>&1 &
 kelvo_pid=$!
 pids+=("$kelvo_pid")
-shown_before=$(screen_sum)
-window_shown() { [[ $(screen_sum) != "$shown_before" ]]; }
-poll 20 window_shown || fail "the window did not appear"
-sleep 1
-alive && pass "the program starts" || fail "the program ended at the start"
-find_window
+if ! poll 30 window_drawn; then
+  fail "the program's window is not on the screen (the program $(alive && echo lives || echo ended))"
+  echo "The compositor's scene:"
+  WAYLAND_DISPLAY=kelvo-test timeout 10 weston-debug scene-graph 2>&1 || true
+  echo "The program's last words:"
+  tail -5 "$runtime/kelvo.log"
+  exit 1
+fi
+start_placement=$(placement)
+pass "the program starts: its window is $start_placement"
 
-# The keyboard focus starts on the next-drawing button; Tab reaches go.
+# The keyboard focus starts on the next-drawing button; Tab reaches go. The
+# compositor gave the window the keyboard when it showed it.
 xdotool key Tab space
-still() {
+window_changes() {
   local before
-  before=$(screen_sum)
-  sleep 0.5
-  [[ $(screen_sum) == "$before" ]]
+  before=$(window_sum)
+  poll 0.5 eval '[[ $(window_sum) != "$before" ]]'
 }
-if ! poll 5 eval '! still'; then fail "go does not start a drawing"; else pass "go starts a drawing"; fi
-
-maximised() { [[ $(pixel $probe_x $probe_y) != "$background" ]]; }
-restored() { ! maximised; }
+if poll 10 window_changes; then pass "go starts a drawing"; else fail "go does not start a drawing"; fi
 
 # The maximise button of the title bar the program draws itself (Qt draws the
-# decorations of a Wayland window): 40 pixels left of the frame's right edge.
+# decorations of a Wayland window): 40 pixels left of the frame's right edge,
+# 15 below its top. A window the compositor does not have is a failure of its
+# own, never a click at a guessed place.
 click_maximise_button() {
-  find_window
-  xdotool mousemove $((WX + WW - 40)) $((WY + 15)) click 1
+  if ! find_window; then
+    fail "$1: the compositor has no window of the program to click"
+    return 1
+  fi
+  # The compositor moves its pointer by the X pointer's moves, relative to the
+  # last one it saw, and puts it where the X pointer is only when the pointer
+  # enters its window. So the pointer leaves that window first (the X screen
+  # is 40 pixels taller than the compositor's) and enters it at the button.
+  xdotool mousemove 512 $((output_height + 20)) mousemove $((WX + WW - 40)) $((WY + 15)) click 1
 }
 
-# Maximise from the title bar while the drawing runs.
-click_maximise_button
-if poll 5 maximised && sleep 1 && alive; then
-  pass "maximised, the window fills the screen and the program lives"
-else
-  fail "maximise: the program $(alive && echo lives || echo ended), the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
+# Maximised: the compositor gives the window the whole output, and the screen
+# shows the window at the probe.
+maximised() {
+  find_window && [[ $(placement) == "${output_width}x$output_height at 0,0" &&
+    $(pixel $probe_x $probe_y) != "$background" ]]
+}
+# Restored: the window has its size and place from before, and the desktop is
+# seen again at the probe.
+restored() {
+  find_window && [[ $(placement) == "$start_placement" && $(pixel $probe_x $probe_y) == "$background" ]]
+}
+state() {
+  echo "the program $(alive && echo lives || echo ended), the window $(find_window && placement || echo "is gone"), the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
+}
+
+# Maximise from the title bar while the drawing runs. The program must live on
+# once the compositor's size has come: a second later it still does.
+if click_maximise_button maximise; then
+  if poll 10 maximised && sleep 1 && alive; then
+    pass "maximised, the window fills the screen and the program lives"
+  else
+    fail "maximise: $(state)"
+  fi
 fi
 
 # Restore: the same button.
-if alive; then
-  click_maximise_button
-  if poll 5 restored && sleep 1 && alive; then pass "restored, the program lives"; else
-    fail "restore: the program $(alive && echo lives || echo ended), the screen at $probe_x,$probe_y shows $(pixel $probe_x $probe_y)"
+if alive && maximised && click_maximise_button restore; then
+  if poll 10 restored && sleep 1 && alive; then pass "restored to $start_placement, the program lives"; else
+    fail "restore: $(state)"
   fi
 fi
 
 if alive; then
   xdotool key Escape
-  if poll 5 ended; then
+  if poll 10 ended; then
     status=0
     wait "$kelvo_pid" || status=$?
     ((status == 0)) && pass "one Escape ends the program with status 0" ||

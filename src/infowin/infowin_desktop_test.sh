@@ -24,27 +24,27 @@ fi
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
+source "$(dirname "$0")/../../scripts/desktop_test_support.sh"
+shot_prefix=infowin-fail
+# The program being checked, while one runs.
+program=""
+work=$(mktemp -d)
+trap 'end_started; [[ -n $program ]] && kill "$program" 2>/dev/null; rm -rf "$work"' EXIT
+
 # Under the leak checker: the session bus library keeps an allocation of the X
 # session until the process ends.
-suppressions=$(mktemp)
-echo "leak:libdbus-1.so" >"$suppressions"
-export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+echo "leak:libdbus-1.so" >"$work/leaks.supp"
+export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-openbox --sm-disable 2>/dev/null &
-manager=$!
-program=""
-trap 'kill "$manager" 2>/dev/null || true; [[ -n $program ]] && kill "$program" 2>/dev/null; rm -f "$suppressions"' EXIT
-# The manager announces itself on the root window once it runs.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+# The manager announces itself on the root window once it manages the screen.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+if ! poll 60 wm_running; then
+  fail "openbox did not start; its last words:"
+  cat "$work/openbox.log"
+  exit 1
+fi
 
 "$tests" --gtest_filter='AboutBoxWindowTest.*' || fail "the About box's window tests"
 
@@ -54,29 +54,46 @@ fail() {
 error_box() { { xdotool search --onlyvisible --name '^About Kelvo$' 2>/dev/null || true; } | head -1; }
 main_window() { { xdotool search --onlyvisible --name '^(Kelvo|Parquet) ' 2>/dev/null || true; } | head -1; }
 
+# The processor time the program has used so far, in clock ticks (its
+# threads' user and system time; 0 once it has gone).
+cpu_ticks() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$program/stat" || { echo 0; return; }
+  # shellcheck disable=SC2086
+  set -- ${stat##*) }
+  echo $((${12} + ${13}))
+}
+
 # Waits until the program shows one of its windows or ends; prints "box ID",
-# "main ID", "ended" or "nothing".
+# "main ID", "ended" or "nothing". Nothing is a program that shows no window
+# and has used no processor time for five seconds: it waits for something
+# that does not come. It waits at most a minute.
 wait_for_program() {
-  local window
-  for _ in $(seq 100); do
+  local found="" ticks=-1 busy_at=${EPOCHREALTIME/./}
+  shown_ended_or_stuck() {
+    local window now
     window=$(error_box)
-    [[ -n $window ]] && { echo "box $window"; return; }
+    [[ -n $window ]] && { found="box $window"; return 0; }
     window=$(main_window)
-    [[ -n $window ]] && { echo "main $window"; return; }
-    kill -0 "$program" 2>/dev/null || { echo ended; return; }
-    sleep 0.1
-  done
-  echo nothing
+    [[ -n $window ]] && { found="main $window"; return 0; }
+    kill -0 "$program" 2>/dev/null || { found=ended; return 0; }
+    now=$(cpu_ticks)
+    if ((now != ticks)); then
+      ticks=$now
+      busy_at=${EPOCHREALTIME/./}
+    fi
+    ((${EPOCHREALTIME/./} - busy_at > 5000000)) && { found=nothing; return 0; }
+    return 1
+  }
+  poll 60 shown_ended_or_stuck || found=nothing
+  echo "$found"
 }
 
 # Closes a window with its close box and sets status to the program's exit
 # status: above 128 when a signal ended it, "none" when it did not end.
 close_and_wait() {
   wmctrl -i -c "$1"
-  for _ in $(seq 100); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
+  poll 20 eval '! kill -0 "$program" 2>/dev/null' || true
   status=0
   if kill -0 "$program" 2>/dev/null; then
     kill "$program"
@@ -109,22 +126,18 @@ else
   # The frame arrives after the box is shown, and the box is placed again
   # once it is there: wait until both have happened.
   extents=""
-  for _ in $(seq 50); do
-    extents=$(frame_extents "$box")
-    [[ -n $extents ]] && break
-    sleep 0.1
-  done
+  poll 30 eval 'extents=$(frame_extents "$box"); [[ -n $extents ]]' || true
   read -r left right top bottom <<<"${extents:-0 0 0 0}"
   read -r x y width height < <(client_geometry "$box")
   frame_width=$((width + left + right))
   frame_height=$((height + top + bottom))
   expected_x=$((500 - frame_width / 2 + left))
   expected_y=$((200 - frame_height / 2 + top))
-  for _ in $(seq 30); do
-    [[ $x -eq $expected_x && $y -eq $expected_y ]] && break
-    sleep 0.1
+  placed() {
     read -r x y width height < <(client_geometry "$box")
-  done
+    [[ $x -eq $expected_x && $y -eq $expected_y ]]
+  }
+  poll 30 placed || true
   echo "error box: client area at ($x, $y), ${width} x ${height}, frame extents" \
     "$left $right $top $bottom: frame centre ($((x - left + frame_width / 2))," \
     "$((y - top + frame_height / 2)))"
