@@ -55,8 +55,16 @@ CAboutBox::DepthQuery& DepthHook() {
 
 std::uint32_t PixelOf(const QColor& color) { return color.rgb() & 0x00FFFFFFu; }
 
+// A null image where the system refuses the image's memory (QImage then
+// makes a null image rather than throwing) or the pixels are fewer than a
+// picture's: the box shows no picture then, instead of writing through a
+// null line.
 QImage ToImage(const std::vector<std::uint32_t>& pixels) {
     QImage image(PICTURE_IMAGE_WIDTH, PICTURE_IMAGE_HEIGHT, QImage::Format_RGB32);
+    if (image.isNull() ||
+        pixels.size() < static_cast<std::size_t>(PICTURE_IMAGE_WIDTH) * PICTURE_IMAGE_HEIGHT) {
+        return {};
+    }
     for (int row = 0; row < PICTURE_IMAGE_HEIGHT; ++row) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
         for (int column = 0; column < PICTURE_IMAGE_WIDTH; ++column) {
