@@ -46,3 +46,11 @@ pixel() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
+
+# The X server takes clients before the test starts any: xvfb-run reports the
+# server started, yet on a loaded machine its first client has been refused.
+display_answers() { xprop -root >/dev/null 2>&1; }
+if [[ -n ${DISPLAY:-} ]] && ! poll 30 display_answers; then
+  echo "FAIL: the X server on $DISPLAY does not answer"
+  exit 1
+fi

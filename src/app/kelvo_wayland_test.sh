@@ -21,7 +21,9 @@ set -euo pipefail
 kelvo=$(realpath "$1")
 if [[ -z ${KELVO_WAYLAND_DISPLAY:-} ]]; then
   export KELVO_WAYLAND_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x640x24" "$0" "$@"
+  # -noreset: the X server stays as it is when its last client leaves, instead
+  # of starting afresh and refusing the clients that connect meanwhile.
+  exec xvfb-run -a -s "-noreset -screen 0 1024x640x24" "$0" "$@"
 fi
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 

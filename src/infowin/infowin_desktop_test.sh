@@ -19,7 +19,9 @@ kelvo=$(realpath "$2")
 sanitized=${3:-}
 if [[ -z ${KELVO_DESKTOP_DISPLAY:-} ]]; then
   export KELVO_DESKTOP_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x600x24" "$0" "$@"
+  # -noreset: the X server stays as it is when its last client leaves, instead
+  # of starting afresh and refusing the clients that connect meanwhile.
+  exec xvfb-run -a -s "-noreset -screen 0 1024x600x24" "$0" "$@"
 fi
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS

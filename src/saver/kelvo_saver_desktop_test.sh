@@ -22,7 +22,9 @@ test_window=$(realpath "$2")
 if [[ -z ${KELVO_SAVER_DISPLAY:-} ]]; then
   export KELVO_SAVER_DISPLAY=1
   # -ac: the screen saver's test runs it as another user, who needs the display too.
-  exec xvfb-run -a -s "-ac -screen 0 1024x768x24" "$0" "$@"
+  # -noreset: the X server stays as it is when its last client leaves, instead
+  # of starting afresh and refusing the clients that connect meanwhile.
+  exec xvfb-run -a -s "-noreset -ac -screen 0 1024x768x24" "$0" "$@"
 fi
 unset XSCREENSAVER_WINDOW
 
@@ -140,7 +142,7 @@ fi
 
 # SIGTERM ends it within a second, with status 0.
 start=${EPOCHREALTIME/./}
-kill -TERM "$root_pid"
+kill -TERM "$root_pid" 2>/dev/null || true
 status_within "$root_pid" 5
 took=$(((${EPOCHREALTIME/./} - start) / 1000))
 if [[ $status == 0 ]] && ((took < 1000)); then pass "SIGTERM ended it in $took ms with status 0"; else
@@ -195,7 +197,7 @@ if [[ $(colours "50x400+300+200") -eq 1 ]]; then pass "black beside the larger p
 fi
 
 # The window goes away: the program ends, with status 0.
-kill "$window_pid"
+kill "$window_pid" 2>/dev/null || true
 status_within "$foreign_pid" 10
 if [[ $status == 0 ]]; then pass "ended with status 0 when its window went away"; else
   fail "when its window went away: status $status"
@@ -229,7 +231,7 @@ else
 fi
 # What q did not end ends here, so that the next window found is the next program's.
 if ! gone "$own_pid"; then
-  kill "$own_pid"
+  kill "$own_pid" 2>/dev/null || true
   status_within "$own_pid" 10
 fi
 
@@ -239,13 +241,18 @@ int_pid=$!
 pids+=("$int_pid")
 # It runs once its window shows its picture: more than the black it starts with.
 drawing_in_own() { find_own && (($(import -window "$own" png:- 2>/dev/null | identify -format "%k" -) > 1)); }
-poll 60 drawing_in_own || fail "the window of the program to interrupt shows no picture"
-start=${EPOCHREALTIME/./}
-kill -INT "$int_pid"
-status_within "$int_pid" 5
-took=$(((${EPOCHREALTIME/./} - start) / 1000))
-if [[ $status == 0 ]] && ((took < 1000)); then pass "SIGINT ended it in $took ms with status 0"; else
-  fail "SIGINT: status $status after $took ms"
+if ! poll 60 drawing_in_own; then
+  fail "the window of the program to interrupt shows no picture"
+elif ! alive "$int_pid"; then
+  fail "the program to interrupt ended by itself"
+else
+  start=${EPOCHREALTIME/./}
+  kill -INT "$int_pid"
+  status_within "$int_pid" 5
+  took=$(((${EPOCHREALTIME/./} - start) / 1000))
+  if [[ $status == 0 ]] && ((took < 1000)); then pass "SIGINT ended it in $took ms with status 0"; else
+    fail "SIGINT: status $status after $took ms"
+  fi
 fi
 
 # ---- The end of the X server -----------------------------------------------------------
@@ -263,7 +270,7 @@ if poll 30 test -s "$work/display"; then
   # It draws on the second server's root window: something other than black.
   drawing_there() { (($(DISPLAY=":$number" import -window root png:- 2>/dev/null | identify -format "%k" -) > 1)); }
   if poll 60 drawing_there && alive "$lost_pid"; then
-    kill "$server_pid"
+    kill "$server_pid" 2>/dev/null || true
     status_within "$lost_pid" 5
     if [[ $status != "still running" ]]; then pass "the end of the X server ended it (status $status: $(cat "$work/lost"))"; else
       fail "it kept running after the X server ended"
