@@ -171,7 +171,7 @@ open_menu_by_right_click() {
 close_menu() {
   menu_open || return 0
   xdotool key Escape
-  poll 5 menu_closed
+  poll 10 menu_closed || fail "Escape does not close Kelvo's menu"
 }
 
 # ---- Without a window manager -------------------------------------------------
@@ -244,7 +244,10 @@ check_start() {
 
 # Minimize from Kelvo's menu, idle or while a drawing runs ($1 says which).
 check_menu_minimise() {
-  open_menu_by_right_click
+  if ! open_menu_by_right_click; then
+    fail "right-click opens no menu to minimise from ($1)"
+    return
+  fi
   xdotool key n
   if poll 5 iconic "$window" && ! viewable "$window"; then pass "Minimize from Kelvo's menu minimises ($1)"; else
     fail "Minimize from Kelvo's menu leaves the window on the screen ($1):$(xprop -id "$window" WM_STATE _NET_WM_STATE | tr -s '\n\t' ' ')"
@@ -334,7 +337,7 @@ drag() { # name, the edges that must stay, movement right and down (device pixel
 check_maximise() {
   geometry_of "$window"
   local before="${WIDTH}x$HEIGHT" work_top work_height frame_top frame_bottom
-  open_menu_by_right_click
+  open_menu_by_right_click || fail "right-click opens no menu to maximise from"
   xdotool key x # "Ma&ximize"
   read -r _ work_top _ work_height _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
   grown() { settled && [[ ${WIDTH}x$HEIGHT != "$before" ]]; }
@@ -378,9 +381,9 @@ for scale in 100 200 150; do
   click_client 22 38
   xdotool key ctrl+a
   xdotool type 0
-  open_menu_by_right_click
+  open_menu_by_right_click || fail "right-click opens no menu to choose the parquet view"
   xdotool key p # "&Parquet"
-  poll 5 menu_closed
+  poll 10 menu_closed || fail "p does not close Kelvo's menu"
   click_client 22 112
   if picture_changes; then pass "go starts the parquet view after a typed 0"; else
     fail "go stays disabled after the parquet view set its number"
@@ -388,9 +391,9 @@ for scale in 100 200 150; do
   click_client 22 152 # stop
   # Minimise while a set drawing runs. (In the parquet view n is also the key of
   # "&Normal colors", so there it only moves the menu's highlight.)
-  open_menu_by_right_click
+  open_menu_by_right_click || fail "right-click opens no menu to choose the set view"
   xdotool key m # "&Mandelbrot set"
-  poll 5 menu_closed
+  poll 10 menu_closed || fail "m does not close Kelvo's menu"
   click_client 22 112 # go
   picture_changes || fail "go does not start the set view"
   check_menu_minimise "while a drawing runs"
@@ -420,9 +423,9 @@ for scale in 100 200 150; do
   # After a menu command and a keyboard action, one Escape still ends the program.
   focus_kelvo
   xdotool key shift+F10
-  menu_ready
+  menu_ready || fail "shift+F10 opens no menu to choose the parquet view"
   xdotool key p # "&Parquet"
-  poll 5 menu_closed
+  poll 10 menu_closed || fail "p does not close Kelvo's menu"
   xdotool key Tab space
   stop_kelvo "after a view chosen in the menu and a key"
 done
