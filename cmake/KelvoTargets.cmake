@@ -70,6 +70,26 @@ function(kelvo_desktop_test name)
                        RESOURCE_LOCK virtual_display)
 endfunction()
 
+# kelvo_test_support(NAME SOURCES ... DEPENDS ...): what the tests of a folder
+# share (fixtures, fakes, checks), compiled once into a static library that the
+# folder's test binaries, and those of the folders above it, link. It is built
+# only for a test binary that links it, so a build that leaves tests out (fuzz,
+# or TSan for single-threaded tests) does not build it, and it is compiled like
+# test code (see kelvo_test).
+function(kelvo_test_support name)
+  if(KELVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  kelvo_library(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} GTest::gtest)
+  set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  if(KELVO_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
+endfunction()
+
 # kelvo_fuzz(NAME SOURCES ... DEPENDS ...): a libFuzzer target, built only when
 # KELVO_FUZZ is on (the fuzz preset, with clang). Its source defines
 # LLVMFuzzerTestOneInput; its seed corpus is the folder fuzz_corpus/NAME beside

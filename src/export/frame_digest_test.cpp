@@ -80,7 +80,6 @@ private:
 };
 
 std::uint64_t DigestOfRun(const ExportSettings& settings) {
-    export_test::ForgetSoftTrackHistory();
     FrameDigest digest;
     int frames = 0;
     const ExportEnd end = ExportFrames(settings, [&](const ShownFrame& frame) {

@@ -7,6 +7,7 @@
 #include "model/picture_copy.h"
 #include "core/mode.h"
 #include "core/render_link.h"
+#include "parquet/parquet_history.h"
 #include "render/orbit_tracks.h"
 #include "render/render_thread.h"
 #include "render/row_pool.h"
@@ -109,6 +110,9 @@ ExportEnd ExportFrames(const ExportSettings& settings, const FrameSink& sink) {
 
     ResetRenderLink();
     g_request = 0;
+    // Every export is a program's first run: what the drawings carry from one
+    // run to the next starts as at the program's start.
+    ForgetParquetHistory();
     // The clock the restart seeds NextRandom() with, and no waits: every due time
     // is now.
     g_nowTick = settings.seed;

@@ -15,8 +15,8 @@
 // the tick that seeds NextRandom() at the restart. The rows of a plain set frame
 // are shared with the row pool's helpers (render/row_pool.h), which the
 // calling thread owns for the export, as the render thread does in a window. What a drawing keeps from one
-// run to the next (the soft tracks' noise) is as at the program's start, as
-// in a window just opened, since each export is a process of its own.
+// run to the next (the soft tracks' noise) is put back as at the program's
+// start, as in a window just opened, so every export in a process starts alike.
 //
 // Rules for callers:
 // - No render thread may exist: this uses the render thread's globals and

@@ -43,7 +43,6 @@ ExportSettings SettingsOf(const RunCase& run) {
 }
 
 std::vector<Frame> ExportedFrames(const ExportSettings& settings) {
-    export_test::ForgetSoftTrackHistory();
     std::vector<Frame> frames;
     const ExportEnd end = ExportFrames(settings, [&](const ShownFrame& frame) {
         EXPECT_EQ(frame.index, static_cast<int>(frames.size()));

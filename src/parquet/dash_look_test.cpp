@@ -1,5 +1,6 @@
 #include "parquet/dash_look.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <vector>

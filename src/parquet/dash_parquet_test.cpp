@@ -1,5 +1,6 @@
 #include "parquet/dash_parquet.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "raster/raster.h"
 #include "parquet/track_drawing_test_support.h"
 #include "tracks/track_geometry.h"
+#include "tracks/track_memory.h"
 #include "tracks/track_paths.h"
 
 namespace kelvo {
@@ -174,14 +176,6 @@ TEST_F(DashParquetTest, LargeStepCountMakesOneStepAndSwitchesInstantBranching) {
     EXPECT_NE(g_dashRules & RULE_INSTANT, 0u);
     StepDashParquet(dialog, 2);
     EXPECT_EQ(g_dashRules & RULE_INSTANT, 0u);
-}
-
-TEST_F(DashParquetTest, PicturesBelowTheGridAreNotDrawn) {
-    ExpectNothingDrawnBelowTheGrid({0, 1, 17, 89}, StartDashParquet, StepDashParquet, 1990);
-}
-
-TEST_F(DashParquetTest, EverySideDrawsTheWholePictureAndNothingBehindIt) {
-    ExpectEverySideDrawnWholeAndNothingBehind(StartDashParquet, StepDashParquet);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/mode.h"
 #include "core/random_sequence.h"
 #include "parquet/parquet_test_support.h"
+#include "raster/work_memory.h"
 
 namespace kelvo {
 namespace {

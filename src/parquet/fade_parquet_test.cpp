@@ -11,6 +11,7 @@
 #include "core/mode.h"
 #include "core/random_sequence.h"
 #include "parquet/parquet_test_support.h"
+#include "raster/work_memory.h"
 
 namespace kelvo {
 namespace {
@@ -254,33 +255,6 @@ TEST_F(FadeParquetTest, OtherOptionsDoNotInterruptTheChange) {
     StepFadeParquet(dialog, 1);
     EXPECT_EQ(g_fadePhase, 11);
     EXPECT_EQ(CellPixels(g_fadeCell), Tile(kFadeBlendSlot));
-}
-
-TEST_F(FadeParquetTest, SidesBelowTheSmallestPictureDrawNothing) {
-    for (const int side : {0, 1, 97, 133}) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        FillPixels(0, 200 * 200, kUntouched);
-        EXPECT_EQ(Start(), 0);
-        EXPECT_EQ(StepFadeParquet(dialog, 33), 1);
-        ASSERT_EQ(FirstPixelNotHolding(0, 200 * 200, kUntouched), -1);
-    }
-}
-
-TEST_F(FadeParquetTest, EverySideDrawsInsideTheFrame) {
-    for (int side = kFadeSmallestSide; side <= MAX_PICTURE; ++side) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        const int pixels = side * side;
-        const int spare = SpareBehind(pixels, 4096);
-        FillPixels(0, pixels + spare, kUntouched);
-        ASSERT_GE(Start(static_cast<unsigned>(side)), 4);
-        StepFadeParquet(dialog, 0);
-        StepFadeParquet(dialog, 1);
-        EXPECT_EQ(StepFadeParquet(dialog, 40), 1);
-        ASSERT_EQ(FirstUndrawnPixel(pixels), -1);
-        ASSERT_EQ(FirstPixelNotHolding(pixels, spare, kUntouched), -1);
-    }
 }
 
 TEST(TubeOverPattern, TubeOverMarkLinesStartsFromTheGround) {

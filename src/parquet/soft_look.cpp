@@ -15,11 +15,11 @@ std::int32_t g_noiseTable[kNoiseTableEntries] = {};
 std::int32_t g_noiseIndex = 0;
 std::int32_t g_noiseSeedA = 0;
 std::int32_t g_noiseSeedB = 0;
-std::int32_t g_noiseLevel = 0xFF;
+std::int32_t g_noiseLevel = kNoiseLevelAtStart;
 
 BubbleRecord g_bubbles[kBubbleRecords] = {};
 std::int32_t g_bubbleCount = 0;
-std::uint32_t g_bubbleSeed = 663;
+std::uint32_t g_bubbleSeed = kBubbleSeedAtStart;
 
 namespace {
 

@@ -49,6 +49,7 @@ extern std::int32_t g_noiseIndex;  // counts up for ever
 extern std::int32_t g_noiseSeedA;  // row seeds of the two noise terms
 extern std::int32_t g_noiseSeedB;
 extern std::int32_t g_noiseLevel;  // blue mask of bright track pixels, 0xC0..0xFF
+inline constexpr std::int32_t kNoiseLevelAtStart = 0xFF;
 
 void FillNoiseTable();
 // Sets the seeds to the two table entries before g_noiseIndex.
@@ -87,7 +88,9 @@ inline constexpr int kBubbleRecords = 9;
 // Kept sorted by top row; free records (phase 0) may lie between live ones.
 extern BubbleRecord g_bubbles[kBubbleRecords];
 extern std::int32_t g_bubbleCount;
-extern std::uint32_t g_bubbleSeed;  // 663 at program start
+extern std::uint32_t g_bubbleSeed;
+// g_bubbleSeed when the program starts (parquet/parquet_history.h puts it back).
+inline constexpr std::uint32_t kBubbleSeedAtStart = 663;
 
 // Frees every record.
 void ClearBubbles();

@@ -1,11 +1,13 @@
 #include "parquet/soft_look.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "core/random_sequence.h"
+#include "parquet/parquet_history.h"
 #include "raster/work_memory.h"
 #include "tracks/track_test_support.h"
 
@@ -125,10 +127,10 @@ TEST_F(NoiseTest, IntensitiesChooseTheirColourBands) {
 
 class BubbleTest : public NoiseTest {
 protected:
+    // The bubbles as the program starts, over the noise the noise tests use.
     void SetUp() override {
+        ForgetParquetHistory();
         NoiseTest::SetUp();
-        ClearBubbles();
-        g_bubbleSeed = 663;
     }
     void Frame(int side, std::int32_t step, std::int32_t length = 10) {
         std::vector<Cell> picture(static_cast<std::size_t>(side) * side, 0);
@@ -192,7 +194,7 @@ TEST_F(BubbleTest, BirthReadsTheSeedAsASignedNumber) {
         {200000, 134, 91, 19, 16, 20},         // seed 0xBC817247: bit 31 set
         {123456789, 134, 78, 31, 8, 20},       // 0x8982D230: set
         {0xFFFFFFFFu, 134, 29, 11, 26, 21},    // 0xFFFFC242: set
-        {663, 134, 14, 94, 13, 20},            // 0x009FF93A: clear
+        {kBubbleSeedAtStart, 134, 14, 94, 13, 20},  // 0x009FF93A: clear
         {99991, 134, 22, 72, 17, 20},          // 0x5E3E8D3A: clear
         {0x7FFFFFFFu, 134, 29, 59, 26, 21},    // 0x7FFFC242: clear
         {200000, 612, 419, 267, 71, 30},       // set
@@ -247,7 +249,7 @@ TEST_F(BubbleTest, ShortBubbleJumpsToItsEndAtHalfTime) {
 }
 
 TEST_F(BubbleTest, LiveBubblesStaySortedApartAndNeverThreeInARow) {
-    for (const std::uint32_t seed : {663u, 99991u}) {
+    for (const std::uint32_t seed : {kBubbleSeedAtStart, 99991u}) {
         SCOPED_TRACE(seed);
         ClearBubbles();
         g_bubbleSeed = seed;

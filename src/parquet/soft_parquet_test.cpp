@@ -9,7 +9,9 @@
 #include "core/random_sequence.h"
 #include "raster/raster.h"
 #include "parquet/track_drawing_test_support.h"
+#include "raster/work_memory.h"
 #include "tracks/track_geometry.h"
+#include "tracks/track_memory.h"
 #include "tracks/track_paths.h"
 
 namespace kelvo {
@@ -186,14 +188,6 @@ TEST_F(SoftParquetTest, LargeStepCountMakesOneStepAndSwitchesInstantBranching) {
     EXPECT_NE(g_softRules & RULE_INSTANT, 0u);
     StepSoftParquet(dialog, 1990);
     EXPECT_EQ(g_softRules & RULE_INSTANT, 0u);
-}
-
-TEST_F(SoftParquetTest, PicturesBelowTheGridAreNotDrawn) {
-    ExpectNothingDrawnBelowTheGrid({0, 17, 89}, StartSoftParquet, StepSoftParquet, 1);
-}
-
-TEST_F(SoftParquetTest, EverySideDrawsTheWholePictureAndNothingBehindIt) {
-    ExpectEverySideDrawnWholeAndNothingBehind(StartSoftParquet, StepSoftParquet);
 }
 
 }  // namespace

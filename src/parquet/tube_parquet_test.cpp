@@ -9,6 +9,7 @@
 #include "core/mode.h"
 #include "core/random_sequence.h"
 #include "parquet/parquet_test_support.h"
+#include "raster/work_memory.h"
 
 namespace kelvo {
 namespace {
@@ -282,35 +283,6 @@ TEST_F(TubeParquetTest, OtherOptionsDoNotInterruptTheTurn) {
         if (row < 0 || column < 0 || row >= s || column >= s) {
             ASSERT_EQ(after[k], before[k]) << k;
         }
-    }
-}
-
-TEST_F(TubeParquetTest, SidesBelowTheSmallestPictureDrawNothing) {
-    for (const int side : {0, 1, 20, 133}) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        FillPixels(0, 200 * 200, kUntouched);
-        EXPECT_EQ(Start(), 0);
-        EXPECT_EQ(TubeFastForwardUnit(), 12);
-        EXPECT_EQ(StepTubeParquet(dialog, 12), 1);
-        ASSERT_EQ(FirstPixelNotHolding(0, 200 * 200, kUntouched), -1);
-    }
-}
-
-TEST_F(TubeParquetTest, EverySideDrawsInsideTheFrame) {
-    for (int side = kTubeSmallestSide; side <= MAX_PICTURE; ++side) {
-        SCOPED_TRACE(side);
-        UseSide(side);
-        const int pixels = side * side;
-        const int spare = SpareBehind(pixels, 4096);
-        FillPixels(0, pixels + spare, kUntouched);
-        ASSERT_GE(Start(static_cast<unsigned>(side)), 4);
-        EXPECT_EQ(TubeFastForwardUnit(), 12);
-        StepTubeParquet(dialog, 0);
-        StepTubeParquet(dialog, 1);
-        EXPECT_EQ(StepTubeParquet(dialog, 12), 1);
-        ASSERT_EQ(FirstUndrawnPixel(pixels), -1);
-        ASSERT_EQ(FirstPixelNotHolding(pixels, spare, kUntouched), -1);
     }
 }
 

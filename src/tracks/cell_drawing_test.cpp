@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/work_memory.h"
 #include "tracks/track_brushes.h"
 #include "tracks/track_geometry.h"
 #include "tracks/track_network.h"

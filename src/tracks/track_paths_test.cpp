@@ -1,5 +1,6 @@
 #include "tracks/track_paths.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
