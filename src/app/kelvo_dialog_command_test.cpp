@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 

@@ -24,6 +24,7 @@
 #include "core/mode.h"
 #include "core/render_link.h"
 #include "model/system_menu.h"
+#include "render/render_thread.h"
 
 namespace kelvo {
 namespace {

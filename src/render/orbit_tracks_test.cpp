@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include "core/mode.h"
+#include "core/render_link.h"
 #include "render/pacing.h"
 #include "render/render_test_support.h"
+#include "render/set_renderer.h"
 #include "render/window_side.h"
 
 namespace kelvo {

@@ -16,6 +16,7 @@
 
 #include "core/mode.h"
 #include "core/random_sequence.h"
+#include "core/render_link.h"
 #include "platform/worker_thread.h"
 #include "render/drawing_table.h"
 #include "render/pacing.h"

@@ -21,9 +21,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/mode.h"
+#include "core/render_link.h"
 #include "platform/worker_thread.h"
 #include "render/orbit_tracks.h"
 #include "render/pacing.h"

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "core/render_link.h"
 #include "render/orbit_tracks.h"
 #include "render/render_test_support.h"
+#include "render/set_renderer.h"
 
 namespace kelvo {
 namespace {

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "core/mode.h"
+#include "core/render_link.h"
 #include "render/render_test_support.h"
 
 namespace kelvo {
