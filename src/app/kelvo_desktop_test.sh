@@ -157,10 +157,11 @@ focus_kelvo() {
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "the window cannot take the focus"
 }
 
-# The program takes a popup as open before it asks the X server to show it,
-# and handles the keys that come after in order: once the X server shows the
-# menu, the next key is the menu's.
-menu_ready() { poll 10 menu_open; }
+# The menu is shown; then a moment for Qt to take it as the popup that gets
+# the keys. Nothing outside the program tells that moment (the X input focus
+# stays on the main window): without it, an Escape sent at once closed the
+# menu but left the next right-click without one, about one run in three.
+menu_ready() { poll 10 menu_open && sleep 0.3; }
 
 open_menu_by_right_click() {
   click_client 150 100 3
