@@ -12,7 +12,7 @@ endfunction()
 # instead of gtest_main. A fuzz build has no test binaries: it runs only its
 # fuzz targets. THREADS marks a binary whose tests start threads; a
 # ThreadSanitizer build builds and runs only those, since it can find nothing
-# in single-threaded code. GoogleTest's header is precompiled once per binary.
+# in single-threaded code.
 function(kelvo_test name)
   if(KELVO_FUZZ)
     return()
@@ -42,7 +42,6 @@ function(kelvo_test name)
     add_test(NAME ${name} COMMAND ${name})
     return()
   endif()
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   # The test code itself is built for a short compile: what runs long in a
   # test is the code under test, which keeps its build's optimisation. Under
   # the sanitizers an unoptimised test file compiles in half the time.

@@ -93,14 +93,16 @@ TEST(VersionInfoTest, WithoutAStringTableOnlyTheFixedPartIsRead) {
 
 TEST(VersionInfoTest, AValueIsCutToSixtyCharacters) {
     VersionBlockContents contents = ProgramLike();
-    // 61 characters. Built in place: g++ 12 at -O3 wrongly warns that adding to a
-    // temporary wide string writes out of bounds.
-    std::u16string& value = contents.strings[1].second;
+    // The strings are built in place: optimised, g++ 12 wrongly warns that
+    // adding to a temporary string writes out of bounds.
+    std::u16string& value = contents.strings[1].second;  // 61 characters
     value.assign(59, u'a');
     value.append(u"bc");
+    std::string cut(59, 'a');
+    cut.push_back('b');
     const ScanResult scan = Scan(BuildVersionBlock(contents));
     EXPECT_EQ(scan.result, VERSION_RESULT_TEXTS);
-    EXPECT_EQ(scan.product, std::string(59, 'a') + "b");
+    EXPECT_EQ(scan.product, cut);
 }
 
 TEST(VersionInfoTest, KeysOutOfOrderOrMissingGiveOnlyTheFixedPart) {
