@@ -93,7 +93,7 @@ TEST(VersionInfoTest, WithoutAStringTableOnlyTheFixedPartIsRead) {
 
 TEST(VersionInfoTest, AValueIsCutToSixtyCharacters) {
     VersionBlockContents contents = ProgramLike();
-    // The strings are built in place: optimised, g++ 12 wrongly warns that
+    // The strings are built in place: g++ 12 has wrongly warned, optimised, that
     // adding to a temporary string writes out of bounds.
     std::u16string& value = contents.strings[1].second;  // 61 characters
     value.assign(59, u'a');
