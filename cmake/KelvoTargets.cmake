@@ -7,12 +7,25 @@ function(kelvo_library name)
   kelvo_apply_flags(${name})
 endfunction()
 
-# kelvo_test(NAME [OWN_MAIN] [THREADS] SOURCES ... DEPENDS ...): one GoogleTest
-# binary per library. Tests that bring their own main() link GTest::gtest
-# instead of gtest_main. A fuzz build has no test binaries: it runs only its
-# fuzz targets. THREADS marks a binary whose tests start threads; a
-# ThreadSanitizer build builds and runs only those, since it can find nothing
-# in single-threaded code.
+# kelvo_test(NAME [OWN_MAIN] [THREADS] [OPTIMISED] SOURCES ... DEPENDS ...): one
+# GoogleTest binary per library. Tests that bring their own main() link
+# GTest::gtest instead of gtest_main. A fuzz build has no test binaries: it
+# runs only its fuzz targets. KELVO_TESTS chooses the binaries a build makes:
+#   all        every one (the debug and sanitizer builds)
+#   threads    those marked THREADS, whose tests start threads: ThreadSanitizer
+#              can find nothing in single-threaded code
+#   optimised  those marked OPTIMISED, whose tests need the users' optimised
+#              code: exact pixels, the largest pictures at speed, and checks
+#              the sanitizers cannot make (address-space limits, refused
+#              threads, a file system as root sees it). Every other test runs
+#              in the sanitizer build, so the optimised stage does not build
+#              and run it twice.
+set(KELVO_TESTS "all" CACHE STRING "Test binaries to build: all, threads or optimised")
+set_property(CACHE KELVO_TESTS PROPERTY STRINGS all threads optimised)
+if(NOT KELVO_TESTS MATCHES "^(all|threads|optimised)$")
+  message(FATAL_ERROR "KELVO_TESTS is '${KELVO_TESTS}'; it must be all, threads or optimised")
+endif()
+
 function(kelvo_test name)
   if(KELVO_FUZZ)
     return()
@@ -20,8 +33,9 @@ function(kelvo_test name)
   if(EMSCRIPTEN AND NOT name IN_LIST KELVO_WASM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "OWN_MAIN;THREADS" "" "SOURCES;DEPENDS" ${ARGN})
-  if(KELVO_SANITIZE MATCHES "thread" AND NOT ARG_THREADS)
+  cmake_parse_arguments(ARG "OWN_MAIN;THREADS;OPTIMISED" "" "SOURCES;DEPENDS" ${ARGN})
+  if((KELVO_TESTS STREQUAL "threads" AND NOT ARG_THREADS) OR
+     (KELVO_TESTS STREQUAL "optimised" AND NOT ARG_OPTIMISED))
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
@@ -43,13 +57,14 @@ function(kelvo_test name)
     return()
   endif()
   # The test code itself is built for a short compile: what runs long in a
-  # test is the code under test, which keeps its build's optimisation. Under
-  # the sanitizers an unoptimised test file compiles in half the time.
-  if(KELVO_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  # test is the code under test, which keeps its build's optimisation. A test
+  # binary's files are compiled a few at a time as one unit (a unity build),
+  # so the test framework's headers are read, and its templates instantiated,
+  # once per unit instead of once per file: under the address sanitizer that
+  # took the build of the tests from 981 to 485 CPU seconds. Names at file
+  # scope in test files must therefore differ between the files of a binary.
+  target_compile_options(${name} PRIVATE -O0)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
@@ -65,8 +80,11 @@ function(kelvo_desktop_test name)
   endif()
   cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  # A high cost makes ctest start them first, so that their chain, which
+  # mostly waits on windows, runs beside the unit tests from the start
+  # instead of alone at the end.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS desktop
-                       RESOURCE_LOCK virtual_display)
+                       RESOURCE_LOCK virtual_display COST 1000)
 endfunction()
 
 # kelvo_test_support(NAME SOURCES ... DEPENDS ...): what the tests of a folder

@@ -14,11 +14,11 @@ namespace kelvo {
 namespace {
 
 constexpr int kImageSide = kDashImageSide;
-constexpr int kHeaderFields = 8;
+constexpr int kDashHeaderFields = 8;
 
 // Image cell (row, column) of a brush block.
 Cell& ImageCell(Cell* block, int row, int column) {
-    return block[kHeaderFields + row * kImageSide + column];
+    return block[kDashHeaderFields + row * kImageSide + column];
 }
 
 class DashLookTest : public TrackMemoryTest {
@@ -34,8 +34,8 @@ protected:
 TEST_F(DashLookTest, SourceBrushIsASymmetricConePeakingAtTheImageCentre) {
     BuildLook(0, 612);
     Cell* block = g_trackBlocks[kDashSourceBlock];
-    const Cell header[kHeaderFields] = {8, 1, 31, 29, 15, 30, 0, 31};
-    for (int k = 0; k < kHeaderFields; ++k) EXPECT_EQ(block[k], header[k]) << k;
+    const Cell header[kDashHeaderFields] = {8, 1, 31, 29, 15, 30, 0, 31};
+    for (int k = 0; k < kDashHeaderFields; ++k) EXPECT_EQ(block[k], header[k]) << k;
     // The centre row is the eighth's first row, then its mirror image.
     const Cell firstRow[15] = {0, 18, 37, 55, 73, 91, 111, 127, 147, 165, 183, 201, 219, 237, 255};
     for (int c = 0; c < 15; ++c) {
@@ -87,9 +87,9 @@ class ShiftBrushTest : public DashLookTest {
 protected:
     Cell* Source(std::initializer_list<SourceValue> values) {
         Cell* block = g_trackBlocks[kDashSourceBlock];
-        const Cell header[kHeaderFields] = {8, 1, 31, 29, 15, 30, 0, 31};
-        std::copy_n(header, kHeaderFields, block);
-        std::fill_n(block + kHeaderFields, kImageSide * kImageSide, 0);
+        const Cell header[kDashHeaderFields] = {8, 1, 31, 29, 15, 30, 0, 31};
+        std::copy_n(header, kDashHeaderFields, block);
+        std::fill_n(block + kDashHeaderFields, kImageSide * kImageSide, 0);
         for (const SourceValue& v : values) ImageCell(block, v.row, v.column) = v.value;
         return block;
     }

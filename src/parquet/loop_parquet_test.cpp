@@ -20,8 +20,8 @@
 namespace kelvo {
 namespace {
 
-constexpr Cell kDarkRed = 0x3F0000;
-constexpr Cell kPaleYellow = 0xFFFFE0;
+constexpr Cell kLoopDarkRed = 0x3F0000;
+constexpr Cell kLoopPaleYellow = 0xFFFFE0;
 
 // Cells of g_scratchA behind the last track block, which drawing 3 never uses.
 constexpr int kTrackBlocksEnd = ParquetWorkMemory::kTrackBlockCount * 1032;
@@ -36,9 +36,9 @@ struct Report {
     bool operator==(const Report&) const = default;
 };
 
-class RecordingSink : public StatusSink {
+class ValueRecordingSink : public StatusSink {
 public:
-    explicit RecordingSink(const DialogState& dialog) : m_dialog(dialog) {}
+    explicit ValueRecordingSink(const DialogState& dialog) : m_dialog(dialog) {}
     void PostRenderStatus(std::uint32_t code, std::int32_t param) override {
         reports.push_back({code, param, m_dialog.m_value.load()});
     }
@@ -58,9 +58,9 @@ Cell Blend(Cell background, Cell track, int v) {
     }
     return pixel;
 }
-Cell ComposedNormal(int v) { return v == 0 ? kPaleYellow : v == 255 ? kDarkRed : Blend(kPaleYellow, kDarkRed, v); }
+Cell ComposedNormal(int v) { return v == 0 ? kLoopPaleYellow : v == 255 ? kLoopDarkRed : Blend(kLoopPaleYellow, kLoopDarkRed, v); }
 Cell ComposedAlternate(int v) {
-    return v == 0 ? kDarkRed : v == 255 ? kPaleYellow : Blend(kDarkRed, kPaleYellow, v);
+    return v == 0 ? kLoopDarkRed : v == 255 ? kLoopPaleYellow : Blend(kLoopDarkRed, kLoopPaleYellow, v);
 }
 
 class LoopParquetTest : public ParquetDrawingTest {
@@ -111,7 +111,7 @@ protected:
         return matching;
     }
 
-    RecordingSink sink{dialog};
+    ValueRecordingSink sink{dialog};
 };
 
 TEST_F(LoopParquetTest, GridFollowsThePictureSide) {
@@ -135,7 +135,7 @@ TEST_F(LoopParquetTest, GridFollowsThePictureSide) {
         // The grid covers the whole picture.
         EXPECT_GE(c.count * c.cellSize, c.side);
         // The start paints the background only and leaves an empty grid.
-        EXPECT_EQ(FirstPixelNotHolding(0, c.side * c.side, kPaleYellow), -1);
+        EXPECT_EQ(FirstPixelNotHolding(0, c.side * c.side, kLoopPaleYellow), -1);
         EXPECT_EQ(g_cells[c.count + 1].flags, CELL_EMPTY);
         EXPECT_TRUE(sink.reports.empty());
     }
@@ -148,8 +148,8 @@ TEST_F(LoopParquetTest, OptionsGiveColoursAndRules) {
         SetLoopOptions(mode);
         const LoopParquetState& loop = CurrentLoopParquet();
         const bool alternate = (mode & MODE_OPT_RADIO) != 0;
-        EXPECT_EQ(loop.trackColour, alternate ? kPaleYellow : kDarkRed);
-        EXPECT_EQ(loop.backgroundColour, alternate ? kDarkRed : kPaleYellow);
+        EXPECT_EQ(loop.trackColour, alternate ? kLoopPaleYellow : kLoopDarkRed);
+        EXPECT_EQ(loop.backgroundColour, alternate ? kLoopDarkRed : kLoopPaleYellow);
         EXPECT_EQ(loop.options, mode & MODE_OPTIONS);
         EXPECT_EQ((loop.rules & RULE_NO_FLY) != 0, (mode & MODE_OPT_A) == 0);
         EXPECT_EQ((loop.rules & RULE_NO_STRAIGHT) != 0, (mode & MODE_OPT_B) == 0);
@@ -165,8 +165,8 @@ TEST_F(LoopParquetTest, ComposeBlendsBackgroundTowardTrack) {
     Cell destination[10];
     std::fill_n(destination, 10, kUntouched);
     ComposeLoopTile(tile, destination, 3, 2, 4, 5);
-    const Cell expected[10] = {kPaleYellow,       ComposedNormal(1),   ComposedNormal(128),
-                               kUntouched,        kUntouched,          kDarkRed,
+    const Cell expected[10] = {kLoopPaleYellow,       ComposedNormal(1),   ComposedNormal(128),
+                               kUntouched,        kUntouched,          kLoopDarkRed,
                                ComposedNormal(254), ComposedNormal(77), kUntouched, kUntouched};
     EXPECT_TRUE(std::equal(destination, destination + 10, expected));
     // Red of 128: (255 * 128 + 63 * 129) / 256 = 159.
@@ -192,10 +192,10 @@ TEST_F(LoopParquetTest, FirstStepOnlySeedsTheLoop) {
     int withTracks = 0;
     for (int k = 0; k < 16; ++k) withTracks += (g_cells[k].flags & (CELL_EMPTY | CELL_CORNER)) == 0;
     EXPECT_EQ(withTracks, 2);
-    EXPECT_EQ(FirstPixelNotHolding(0, kStartPicture * kStartPicture, kPaleYellow), -1);
+    EXPECT_EQ(FirstPixelNotHolding(0, kStartPicture * kStartPicture, kLoopPaleYellow), -1);
     // The next step draws them.
     Step();
-    EXPECT_NE(FirstPixelNotHolding(0, kStartPicture * kStartPicture, kPaleYellow), -1);
+    EXPECT_NE(FirstPixelNotHolding(0, kStartPicture * kStartPicture, kLoopPaleYellow), -1);
 }
 
 // The score counts the inner cells that branching filled; every change of it
@@ -322,7 +322,7 @@ TEST_F(LoopParquetTest, OtherOptionsReachTheNextStepWithoutARepaint) {
     EXPECT_EQ(run(MODE_OPT_A | MODE_OPT_C), unchanged);
     EXPECT_EQ(CurrentLoopParquet().rules, RULE_NO_STRAIGHT);
     EXPECT_EQ(CurrentLoopParquet().options, MODE_OPT_A | MODE_OPT_C);
-    EXPECT_EQ(CurrentLoopParquet().trackColour, kDarkRed);
+    EXPECT_EQ(CurrentLoopParquet().trackColour, kLoopDarkRed);
 }
 
 // With the instant rule and one mover every change shows at once, so the grid
@@ -358,7 +358,7 @@ TEST_F(LoopParquetTest, ColourChangeRepaintsTheWholeGridInOneStep) {
         for (int k = 0; k < side * side; ++k) {
             const int v = 255 - static_cast<int>((normal[k] >> 8) & 0xFF);
             ASSERT_EQ(normal[k], ComposedNormal(v)) << k;
-            background += alternate[k] == kDarkRed;
+            background += alternate[k] == kLoopDarkRed;
             if (alternate[k] != ComposedAlternate(v)) {
                 changedCells.insert({(k / side - loop.originY) / loop.cellSize,
                                      (k % side - loop.originX) / loop.cellSize});
@@ -429,7 +429,7 @@ TEST_F(LoopParquetTest, PictureWithoutRoomForAGridIsOnlyCleared) {
         EXPECT_EQ(Start(), 0);
         Step(0);
         Step(1990);
-        EXPECT_EQ(FirstPixelNotHolding(0, side * side, kPaleYellow), -1);
+        EXPECT_EQ(FirstPixelNotHolding(0, side * side, kLoopPaleYellow), -1);
         EXPECT_EQ(FirstPixelNotHolding(side * side, 400 - side * side, kUntouched), -1);
         EXPECT_TRUE(sink.reports.empty());
     }

@@ -14,27 +14,27 @@
 namespace kelvo {
 namespace {
 
-constexpr int kHeaderFields = 8;
+constexpr int kSoftHeaderFields = 8;
 
 using SoftBrushTest = TrackMemoryTest;
 
 // The soft stamp reads cell (a, b) of the brush at image index (a + 1) * 9 + b + 1.
 Cell BrushValue(int a, int b) {
-    return g_trackBlocks[kSoftBrushBlock][kHeaderFields + (a + 1) * kSoftImageSide + b + 1];
+    return g_trackBlocks[kSoftBrushBlock][kSoftHeaderFields + (a + 1) * kSoftImageSide + b + 1];
 }
 
 TEST_F(SoftBrushTest, NormalBrushIsTheTableUpsideDown) {
     BuildSoftBrush(0);
     const Cell* block = g_trackBlocks[kSoftBrushBlock];
-    const Cell header[kHeaderFields] = {8, 1, 9, 7, 5, 8, 0, 9};
-    for (int k = 0; k < kHeaderFields; ++k) EXPECT_EQ(block[k], header[k]) << k;
+    const Cell header[kSoftHeaderFields] = {8, 1, 9, 7, 5, 8, 0, 9};
+    for (int k = 0; k < kSoftHeaderFields; ++k) EXPECT_EQ(block[k], header[k]) << k;
     // Table row 3 (0, 80, 170, 255, 255, 150, 100, 50, 0) lands on brush row 5.
     const Cell row3[9] = {0, 80, 170, 255, 255, 150, 100, 50, 0};
     for (int b = 0; b < 9; ++b) EXPECT_EQ(BrushValue(5, b), row3[b]) << b;
     EXPECT_EQ(BrushValue(4, 4), 192u);  // table row 4
     EXPECT_EQ(BrushValue(1, 3), 50u);   // table row 7
     // The image's margin row stays clear.
-    for (int c = 0; c < kSoftImageSide; ++c) EXPECT_EQ(block[kHeaderFields + c], 0u);
+    for (int c = 0; c < kSoftImageSide; ++c) EXPECT_EQ(block[kSoftHeaderFields + c], 0u);
 }
 
 TEST_F(SoftBrushTest, AlternateBrushIsReshapedAndRestartsTheBubbles) {

@@ -93,19 +93,19 @@ protected:
 
 // --- The same pixels on one core and on several ------------------------------
 
-struct FrameCase {
+struct PoolFrameCase {
     int side;
     std::uint32_t drawing;
     double exponent;
 };
 
-std::string CaseName(const FrameCase& frame) {
+std::string PoolFrameCaseName(const PoolFrameCase& frame) {
     return "side " + std::to_string(frame.side) + ", drawing " + std::to_string(frame.drawing) +
            ", exponent " + std::to_string(frame.exponent);
 }
 
 TEST_F(RowPoolTest, SeveralWorkersDrawTheFramesOfOne) {
-    std::vector<FrameCase> cases;
+    std::vector<PoolFrameCase> cases;
     for (const int side : {134, 205}) {
         for (const std::uint32_t drawing : {0u, 1u, 2u}) {
             for (const double exponent : {2.0, 3.0, -2.0, 7.0, 2.5, 1.37, -0.5, 0.0}) {
@@ -117,8 +117,8 @@ TEST_F(RowPoolTest, SeveralWorkersDrawTheFramesOfOne) {
     cases.push_back({MAX_PICTURE, 2, 2.5});
     cases.push_back({MAX_PICTURE, 1, 3.0});
     SetUpFrames(134);
-    for (const FrameCase& frame : cases) {
-        SCOPED_TRACE(CaseName(frame));
+    for (const PoolFrameCase& frame : cases) {
+        SCOPED_TRACE(PoolFrameCaseName(frame));
         m_dialog.ResizePicture(frame.side, frame.side);
         ASSERT_EQ(m_dialog.m_width, frame.side);
         Select(frame.drawing, frame.exponent);

@@ -23,7 +23,7 @@
 namespace kelvo {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kInfiniteNorm = std::numeric_limits<double>::infinity();
 
 // The vector paths this processor can run; the baseline is always among them.
 std::vector<KernelPath> VectorPaths() {
@@ -198,7 +198,7 @@ TEST(KernelLanesTest, NegativeRealExponentEscapesAtOnceThroughPowOfZero) {
                           {32, 0, -0.5}, escapes);
         for (std::size_t i = 0; i < std::size(kParameters); ++i) {
             EXPECT_EQ(escapes[i].iterations, 1);
-            EXPECT_EQ(escapes[i].norm, kInfinity);
+            EXPECT_EQ(escapes[i].norm, kInfiniteNorm);
             EXPECT_EQ(escapes[i].previousNorm, 0.0);
         }
     }
@@ -294,13 +294,13 @@ TEST(KernelFadeTest, EveryPathFadesLikeTheChannelRule) {
 
 // --- Whole frames against the reference path ------------------------------
 
-struct FrameCase {
+struct KernelFrameCase {
     std::uint32_t drawing;
     std::uint32_t options;
     int side;
 };
 
-std::string CaseName(const FrameCase& frameCase) {
+std::string KernelFrameCaseName(const KernelFrameCase& frameCase) {
     return "drawing" + std::to_string(frameCase.drawing) + "_options" +
            std::to_string(frameCase.options >> 16) + "_side" + std::to_string(frameCase.side);
 }
@@ -308,7 +308,7 @@ std::string CaseName(const FrameCase& frameCase) {
 // Draws frames of one drawing on the test thread, from the same starting
 // picture, on a chosen kernel path.
 class KernelFrameTest : public render_test::RenderFixture,
-                        public ::testing::WithParamInterface<FrameCase> {
+                        public ::testing::WithParamInterface<KernelFrameCase> {
 protected:
     void SetUp() override {
         SetUpPicture(GetParam().side);
@@ -317,7 +317,7 @@ protected:
 
     std::vector<std::uint32_t> Draw(KernelPath path, double exponent) {
         EXPECT_TRUE(SetKernelPath(path));
-        const FrameCase& frameCase = GetParam();
+        const KernelFrameCase& frameCase = GetParam();
         m_dialog.m_mode = frameCase.drawing | KindOfDrawing(frameCase.drawing) | frameCase.options;
         m_dialog.m_number = 1;
         const int area = frameCase.side * frameCase.side;
@@ -354,11 +354,11 @@ TEST_P(KernelFrameTest, WholeExponentsGiveTheReferenceFramePixelForPixel) {
     }
 }
 
-const FrameCase kWholeExponentCases[] = {
+const KernelFrameCase kWholeExponentCases[] = {
     {0, 0, 134}, {1, 0, 205}, {2, 0, 134}, {2, 0, 205}, {2, 0, 612},
 };
 INSTANTIATE_TEST_SUITE_P(AllDrawings, KernelFrameTest, ::testing::ValuesIn(kWholeExponentCases),
-                         [](const auto& testCase) { return CaseName(testCase.param); });
+                         [](const auto& testCase) { return KernelFrameCaseName(testCase.param); });
 
 // --- Real exponents -------------------------------------------------------
 
@@ -383,7 +383,7 @@ bool DecidedByRounding(const SetFrame& frame, Complex c) {
 }
 
 TEST_P(KernelRealExponentTest, AtMostOnePixelIn2000DiffersAndOnlyWhereRoundingDecides) {
-    const FrameCase& frameCase = GetParam();
+    const KernelFrameCase& frameCase = GetParam();
     const int side = frameCase.side;
     const int allowed = side * side / 2000;
     for (const double exponent : {2.5, 1.37, -0.5, 0.0}) {
@@ -408,7 +408,7 @@ TEST_P(KernelRealExponentTest, AtMostOnePixelIn2000DiffersAndOnlyWhereRoundingDe
     }
 }
 
-const FrameCase kRealExponentCases[] = {
+const KernelFrameCase kRealExponentCases[] = {
     {0, 0, 205},
     {1, 0, 134},
     {2, 0, 205},
@@ -422,7 +422,7 @@ const FrameCase kRealExponentCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AllDrawings, KernelRealExponentTest,
                          ::testing::ValuesIn(kRealExponentCases),
-                         [](const auto& testCase) { return CaseName(testCase.param); });
+                         [](const auto& testCase) { return KernelFrameCaseName(testCase.param); });
 
 }  // namespace
 }  // namespace kelvo

@@ -22,7 +22,7 @@ namespace {
 using render_test::CurrentWaitTick;
 using render_test::WaitUntil;
 
-constexpr std::uint32_t kStartTick = 1000;
+constexpr std::uint32_t kTrackRunStartTick = 1000;
 
 // What the test reads of each drawing's state.
 struct TrackDrawingCase {
@@ -41,7 +41,7 @@ protected:
         m_dialog.m_mode = MODE_PARQUET | static_cast<std::uint32_t>(index) |
                           KindOfDrawing(static_cast<std::uint32_t>(index));
         m_dialog.m_number = 5;
-        PublishTick(kStartTick);
+        PublishTick(kTrackRunStartTick);
         m_thread.Start(m_dialog);
         WaitForRenderIdle();
     }
@@ -64,7 +64,7 @@ TEST_P(TrackDrawingRunTest, RunsWithItsPacingUnitOptionsAndSkip) {
     SendGo();
     WaitForPacingWait();
     EXPECT_GE(m_sink.WaitFor({RS_NUMBER, 1}), 0);
-    EXPECT_EQ(CurrentWaitTick(), kStartTick + 2 * 25);
+    EXPECT_EQ(CurrentWaitTick(), kTrackRunStartTick + 2 * 25);
 
     // Options while running: the next step takes them.
     m_dialog.SetModeBits(MODE_OPT_RADIO | MODE_OPT_A);
