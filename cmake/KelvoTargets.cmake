@@ -7,6 +7,18 @@ function(kelvo_library name)
   kelvo_apply_flags(${name})
 endfunction()
 
+# Test code is built for a short compile: what runs long in a test is the code
+# under test, which keeps its build's optimisation. Natively it is not
+# optimised at all; the WebAssembly build keeps the -O1 its tests have always
+# had there.
+function(kelvo_compile_as_test_code target)
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -O1)
+  else()
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # kelvo_test(NAME [OWN_MAIN] [THREADS] [OPTIMISED] SOURCES ... DEPENDS ...): one
 # GoogleTest binary per library. Tests that bring their own main() link
 # GTest::gtest instead of gtest_main. A fuzz build has no test binaries: it
@@ -50,20 +62,16 @@ function(kelvo_test name)
     # emulator): starting node and the module once per test would cost more
     # than most tests.
     target_link_options(${name} PRIVATE ${KELVO_WASM_TEST_LINK_OPTIONS})
-    # As in the optimised native build: the test code compiles quickly, the
-    # code under test keeps its optimisation.
-    target_compile_options(${name} PRIVATE -O1)
+    kelvo_compile_as_test_code(${name})
     add_test(NAME ${name} COMMAND ${name})
     return()
   endif()
-  # The test code itself is built for a short compile: what runs long in a
-  # test is the code under test, which keeps its build's optimisation. A test
-  # binary's files are compiled a few at a time as one unit (a unity build),
-  # so the test framework's headers are read, and its templates instantiated,
-  # once per unit instead of once per file: under the address sanitizer that
-  # took the build of the tests from 981 to 485 CPU seconds. Names at file
-  # scope in test files must therefore differ between the files of a binary.
-  target_compile_options(${name} PRIVATE -O0)
+  # A test binary's files are compiled a few at a time as one unit (a unity
+  # build), so the test framework's headers are read, and its templates
+  # instantiated, once per unit instead of once per file: on two cores that
+  # took the ASan build from about 12 to about 5 minutes. Names at file scope
+  # in test files must therefore differ between the files of a binary.
+  kelvo_compile_as_test_code(${name})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -100,11 +108,7 @@ function(kelvo_test_support name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   kelvo_library(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} GTest::gtest)
   set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
-  if(KELVO_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  kelvo_compile_as_test_code(${name})
 endfunction()
 
 # kelvo_fuzz(NAME SOURCES ... DEPENDS ...): a libFuzzer target, built only when
